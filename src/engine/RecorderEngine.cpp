@@ -1,0 +1,360 @@
+// Molvane - multitrack recorder
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "RecorderEngine.h"
+#include "DiskWriter.h"
+
+#include <cmath>
+
+RecorderEngine::RecorderEngine()
+{
+    // All sample memory exists, zero-filled, from here on: neither the audio
+    // thread nor the start of a recording allocates.
+    for (int i = 0; i < maxTracks; ++i)
+    {
+        rings[(size_t) i] = std::make_unique<TrackRingBuffer>();
+        waveforms[(size_t) i] = std::make_unique<WaveformBuffer>();
+        dropGaps[(size_t) i] = std::make_unique<DropGapQueue>();
+    }
+}
+
+RecorderEngine::~RecorderEngine()
+{
+    stopRecording();
+}
+
+//==============================================================================
+void RecorderEngine::loadProject (const ProjectDef& newProject)
+{
+    project = newProject;
+    numTracks = juce::jmin ((int) project.tracks.size(), maxTracks);
+
+    for (int i = 0; i < maxTracks; ++i)
+    {
+        auto& slot = tracks[(size_t) i];
+
+        if (i < numTracks)
+        {
+            const auto& def = project.tracks[(size_t) i];
+            slot.name = def.name;
+            slot.inputChannel.store (def.inputChannel, std::memory_order_relaxed);
+            slot.armed.store (def.armed, std::memory_order_relaxed);
+        }
+        else
+        {
+            slot.armed.store (false, std::memory_order_relaxed);
+            slot.inputChannel.store (0, std::memory_order_relaxed);
+            slot.name.clear();
+            slot.ppmLevel.store (0.0f);
+            slot.vuLevel.store (0.0f);
+            slot.vuState = 0.0f;
+            droppedCounts[(size_t) i].store (0);
+        }
+    }
+}
+
+void RecorderEngine::setOutputDirectory (const juce::File& directory)
+{
+    outputDirectory = directory;
+}
+
+void RecorderEngine::setSessionName (const juce::String& name)
+{
+    sessionName = name;
+}
+
+void RecorderEngine::setArmed (int slot, bool shouldBeArmed)
+{
+    if (isValidSlot (slot))
+        tracks[(size_t) slot].armed.store (shouldBeArmed, std::memory_order_relaxed);
+}
+
+void RecorderEngine::setAutoSplitMinutes (int minutes)
+{
+    if (recording.load())
+        return;
+
+    autoSplitMinutes = (minutes == 60 || minutes == 90 || minutes == 120) ? minutes : 0;
+}
+
+void RecorderEngine::startRecording()
+{
+    if (recording.load())
+        return;
+
+    outputDirectory.createDirectory();
+
+    if (project.name.isNotEmpty())
+        sessionName = project.name;
+
+    for (int i = 0; i < numTracks; ++i)
+    {
+        waveforms[(size_t) i]->reset();
+        rings[(size_t) i]->reset();
+        dropGaps[(size_t) i]->reset();
+        droppedCounts[(size_t) i].store (0);
+    }
+
+    diskWriter.reset();
+    diskWriter = std::make_unique<DiskWriter> (*this, outputDirectory, sessionName, (int) sampleRate, autoSplitMinutes);
+
+    samplesRecorded.store (0);
+    recording.store (true);
+    diskWriter->startThread (juce::Thread::Priority::highest);
+}
+
+void RecorderEngine::stopRecording()
+{
+    if (! recording.load())
+        return;
+
+    recording.store (false);
+
+    // A block that saw `recording` still true may be on its way into the rings.
+    // Let it land before the disk thread's final pass, so that every file ends
+    // on the same block. (Sequentially consistent on both sides: either that
+    // block saw false, or we see it in flight.)
+    for (int waited = 0; callbackActive.load() && waited < 1000; ++waited)
+        juce::Thread::sleep (1);
+
+    if (diskWriter != nullptr)
+    {
+        diskWriter->stopThread (5000);
+        diskWriter.reset();
+    }
+}
+
+//==============================================================================
+bool RecorderEngine::isArmed (int slot) const
+{
+    return isValidSlot (slot) && tracks[(size_t) slot].armed.load (std::memory_order_relaxed);
+}
+
+int RecorderEngine::armedCount() const
+{
+    int count = 0;
+
+    for (int i = 0; i < numTracks; ++i)
+        if (tracks[(size_t) i].armed.load (std::memory_order_relaxed))
+            ++count;
+
+    return count;
+}
+
+int RecorderEngine::trackCount() const
+{
+    return numTracks > 0 ? numTracks : numActiveInputs;
+}
+
+juce::String RecorderEngine::getTrackName (int slot) const
+{
+    if (! isValidSlot (slot))
+        return {};
+
+    const auto& name = tracks[(size_t) slot].name;
+    return name.isNotEmpty() ? name : "Ch " + juce::String (slot + 1);
+}
+
+float RecorderEngine::getPPMLevel (int slot) const
+{
+    return isValidSlot (slot) ? tracks[(size_t) slot].ppmLevel.load (std::memory_order_relaxed) : 0.0f;
+}
+
+float RecorderEngine::getVULevel (int slot) const
+{
+    return isValidSlot (slot) ? tracks[(size_t) slot].vuLevel.load (std::memory_order_relaxed) : 0.0f;
+}
+
+WaveformBuffer* RecorderEngine::getWaveformBuffer (int slot)
+{
+    return isValidSlot (slot) ? waveforms[(size_t) slot].get() : nullptr;
+}
+
+double RecorderEngine::getRecordingSeconds() const
+{
+    return sampleRate > 0.0 ? (double) samplesRecorded.load() / sampleRate : 0.0;
+}
+
+juce::int64 RecorderEngine::droppedSamples (int slot) const
+{
+    return isValidSlot (slot) ? droppedCounts[(size_t) slot].load (std::memory_order_relaxed) : 0;
+}
+
+juce::int64 RecorderEngine::totalDroppedSamples() const
+{
+    juce::int64 total = 0;
+
+    for (int i = 0; i < numTracks; ++i)
+        total += droppedCounts[(size_t) i].load (std::memory_order_relaxed);
+
+    return total;
+}
+
+float RecorderEngine::ringFillRatio (int slot) const
+{
+    return isValidSlot (slot) ? (float) rings[(size_t) slot]->getFill() / (float) TrackRingBuffer::maxFill : 0.0f;
+}
+
+float RecorderEngine::maxRingFillRatio() const
+{
+    float highest = 0.0f;
+
+    for (int i = 0; i < numTracks; ++i)
+        if (isArmed (i))
+            highest = juce::jmax (highest, ringFillRatio (i));
+
+    return highest;
+}
+
+juce::int64 RecorderEngine::bytesWritten() const
+{
+    return diskWriter != nullptr ? diskWriter->getBytesWritten() : 0;
+}
+
+int RecorderEngine::currentSegmentIndex() const
+{
+    return diskWriter != nullptr ? diskWriter->getSegmentIndex() : 1;
+}
+
+int RecorderEngine::diskWriteErrors() const
+{
+    return diskWriter != nullptr ? diskWriter->getWriteErrors() : 0;
+}
+
+//==============================================================================
+void RecorderEngine::audioDeviceIOCallbackWithContext (const float* const* inputChannelData,
+                                                       int numInputChannels,
+                                                       float* const*,
+                                                       int,
+                                                       int numSamples,
+                                                       const juce::AudioIODeviceCallbackContext&)
+{
+    callbackActive.store (true);
+
+    // One reading for the whole block: every track takes this block, or none does,
+    // so the files of a take start and end on the same sample.
+    const bool isRecording = recording.load();
+
+    for (int i = 0; i < numTracks; ++i)
+    {
+        const int channel = tracks[(size_t) i].inputChannel.load (std::memory_order_relaxed);
+
+        if (channel < 0 || channel >= numInputChannels || inputChannelData[channel] == nullptr)
+            continue;
+
+        meterAndRecordSlot (i, inputChannelData[channel], numSamples, isRecording);
+    }
+
+    if (isRecording)
+        samplesRecorded.fetch_add (numSamples, std::memory_order_relaxed);
+
+    callbackActive.store (false, std::memory_order_release);
+}
+
+void RecorderEngine::meterAndRecordSlot (int slot, const float* input, int numSamples, bool isRecording) noexcept
+{
+    auto& track = tracks[(size_t) slot];
+
+    // Meters: peak with a per-sample decay applied once per block, and a one-pole
+    // smoothed RMS. A zero-length block leaves both where they are.
+    float peak = track.ppmLevel.load (std::memory_order_relaxed) * std::pow (ppmDecay, (float) numSamples);
+    float sumOfSquares = 0.0f;
+
+    auto& wave = *waveforms[(size_t) slot];
+
+    for (int j = 0; j < numSamples; ++j)
+    {
+        const float x = input[j];
+        peak = juce::jmax (peak, std::abs (x));
+        sumOfSquares += x * x;
+
+        if (x > wave.bucketHigh)
+            wave.bucketHigh = x;
+
+        if (x < -wave.bucketLow)
+            wave.bucketLow = -x;
+
+        if (++wave.bucketCount == WaveformBuffer::samplesPerColumn)
+        {
+            const auto count = wave.writeCount.load (std::memory_order_relaxed);
+            wave.columns[count % WaveformBuffer::numColumns] = { -wave.bucketLow, wave.bucketHigh };
+            wave.writeCount.store (count + 1, std::memory_order_release);
+            wave.bucketHigh = 0.0f;
+            wave.bucketLow = 0.0f;
+            wave.bucketCount = 0;
+        }
+    }
+
+    track.ppmLevel.store (peak, std::memory_order_relaxed);
+
+    if (numSamples > 0)
+    {
+        const float rms = std::sqrt (sumOfSquares / (float) numSamples);
+        track.vuState = vuCoeff * track.vuState + (1.0f - vuCoeff) * rms;
+        track.vuLevel.store (track.vuState, std::memory_order_relaxed);
+    }
+
+    if (! isRecording || ! track.armed.load (std::memory_order_relaxed))
+        return;
+
+    auto& ring = *rings[(size_t) slot];
+
+    if (TrackRingBuffer::maxFill - ring.getFill() < numSamples)
+    {
+        // The whole block goes; the disk thread puts silence in its place.
+        droppedCounts[(size_t) slot].fetch_add (numSamples, std::memory_order_relaxed);
+        dropGaps[(size_t) slot]->blockDropped (numSamples);
+        return;
+    }
+
+    const int start = ring.writePos.load (std::memory_order_relaxed);
+    const int firstPart = juce::jmin (numSamples, TrackRingBuffer::capacity - start);
+    std::copy (input, input + firstPart, ring.samples.get() + start);
+    std::copy (input + firstPart, input + numSamples, ring.samples.get());
+    ring.writePos.store ((start + numSamples) & (TrackRingBuffer::capacity - 1), std::memory_order_release);
+    dropGaps[(size_t) slot]->blockWritten (numSamples);
+}
+
+void RecorderEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
+{
+    sampleRate = device->getCurrentSampleRate();
+    numActiveInputs = device->getActiveInputChannels().countNumberOfSetBits();
+
+    if (numTracks == 0)
+    {
+        numTracks = juce::jmin (numActiveInputs, maxTracks);
+
+        for (int i = 0; i < numTracks; ++i)
+        {
+            auto& slot = tracks[(size_t) i];
+            slot.name = "Ch " + juce::String (i + 1);
+            slot.inputChannel.store (i, std::memory_order_relaxed);
+            slot.armed.store (false, std::memory_order_relaxed);
+        }
+    }
+
+    const auto sr = (float) sampleRate;
+    const auto blockSize = (float) device->getCurrentBufferSizeSamples();
+    ppmDecay = std::pow (10.0f, -20.0f / (sr * 20.0f * 1.5f));
+    vuCoeff = std::exp (blockSize / (sr * -0.3f));
+
+    for (int i = 0; i < maxTracks; ++i)
+    {
+        rings[(size_t) i]->reset();
+        waveforms[(size_t) i]->reset();
+
+        auto& slot = tracks[(size_t) i];
+        slot.ppmLevel.store (0.0f);
+        slot.vuLevel.store (0.0f);
+        slot.vuState = 0.0f;
+    }
+}
+
+void RecorderEngine::audioDeviceStopped()
+{
+    stopRecording();
+}
+
+void RecorderEngine::audioDeviceError (const juce::String&)
+{
+    stopRecording();
+}

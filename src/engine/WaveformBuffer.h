@@ -1,0 +1,47 @@
+// Molvane - multitrack recorder
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <atomic>
+
+/** A track's min/max overview: one column per 512 input samples, 2048 columns kept.
+
+    Written by the audio thread only: columns and bucket fields plainly, then
+    writeCount with a release store. Readers (UI timers on the message thread)
+    load writeCount with acquire order and read the last min(writeCount, 2048)
+    columns, oldest first, at indices (writeCount - n + j) mod 2048.
+*/
+struct WaveformBuffer
+{
+    static constexpr int numColumns = 2048;
+    static constexpr int samplesPerColumn = 512;
+
+    WaveformBuffer() = default;
+
+    struct Column
+    {
+        float min = 0.0f; // <= 0
+        float max = 0.0f; // >= 0
+    };
+
+    /** Columns back to none; the column contents stay. Only feeds displays, so a
+        reset racing the audio thread is harmless. */
+    void reset() noexcept
+    {
+        writeCount.store (0);
+        bucketLow = 0.0f;
+        bucketHigh = 0.0f;
+        bucketCount = 0;
+    }
+
+    std::array<Column, numColumns> columns {};
+    std::atomic<juce::uint32> writeCount { 0 };
+    float bucketLow = 0.0f;  // magnitude of the most negative sample of the column being built
+    float bucketHigh = 0.0f; // highest sample of the column being built
+    int bucketCount = 0;     // samples already in the column being built
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveformBuffer)
+};

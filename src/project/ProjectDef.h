@@ -1,0 +1,44 @@
+// Molvane - multitrack recorder
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "TrackDef.h"
+
+#include <vector>
+
+/** What is to be recorded, and its ".molvane" JSON file.
+
+    A plain copyable value; every operation runs on whichever thread owns the copy
+    (in practice the message thread).
+*/
+struct ProjectDef
+{
+    juce::String name { "NewProject" };
+    int sampleRate = 48000;         // stored and shown; the device's own rate is what records
+    juce::String frameRate { "25" }; // goes unchanged into the recording metadata
+    std::vector<TrackDef> tracks;
+    juce::File file; // where it was last loaded from or saved to
+
+    /** Defaults plus `count` tracks "Track 01".., on channels 0.., all armed. */
+    static ProjectDef makeDefault (int count);
+
+    /** Writes the project as multi-line JSON with CR LF line ends (UTF-8, no BOM).
+        On success sets `file`; on failure returns false and changes nothing. */
+    bool saveToFile (const juce::File& target);
+
+    /** Reads a project. Text that is not a JSON object gives false and leaves this
+        unchanged; otherwise every member is overwritten (missing and mistyped
+        members take fixed fall-backs) and `file` is set. */
+    bool loadFromFile (const juce::File& source);
+
+    /** The JSON text that saveToFile writes, line ends already CR LF. */
+    juce::String toJsonText() const;
+
+    bool operator== (const ProjectDef& other) const
+    {
+        return name == other.name && sampleRate == other.sampleRate && frameRate == other.frameRate
+               && tracks == other.tracks && file == other.file;
+    }
+
+    bool operator!= (const ProjectDef& other) const { return ! operator== (other); }
+};
