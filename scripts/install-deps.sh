@@ -8,7 +8,8 @@ packages=(
   juce-modules-source
   libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
   libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev
-  libxrandr-dev libxrender-dev libgl-dev fonts-dejavu-core
+  libxrandr-dev libxrender-dev libgl-dev libpng-dev libjpeg-dev zlib1g-dev
+  fonts-dejavu-core
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   jackd2
   liblo-tools curl ffmpeg mediainfo sndfile-programs sox

@@ -8,22 +8,22 @@
 
 namespace
 {
-    // Full scale to 32-bit integers exactly as JUCE's writeFromFloatArrays does;
-    // the WAV writer then keeps the top 24 bits.
-    void convertToInts (const float* source, int* dest, int count) noexcept
+// Full scale to 32-bit integers exactly as JUCE's writeFromFloatArrays does;
+// the WAV writer then keeps the top 24 bits.
+void convertToInts (const float* source, int* dest, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
     {
-        for (int i = 0; i < count; ++i)
-        {
-            const double x = source[i];
+        const double x = source[i];
 
-            if (x <= -1.0)
-                dest[i] = std::numeric_limits<int>::min();
-            else if (x >= 1.0)
-                dest[i] = std::numeric_limits<int>::max();
-            else
-                dest[i] = juce::roundToInt (std::numeric_limits<int>::max() * x);
-        }
+        if (x <= -1.0)
+            dest[i] = std::numeric_limits<int>::min();
+        else if (x >= 1.0)
+            dest[i] = std::numeric_limits<int>::max();
+        else
+            dest[i] = juce::roundToInt (std::numeric_limits<int>::max() * x);
     }
+}
 } // namespace
 
 DiskWriter::DiskWriter (RecorderEngine& e, const juce::File& dir, const juce::String& session, int rate, int splitMinutes)

@@ -64,7 +64,7 @@ private:
     std::vector<juce::int64> segmentSamples;
     std::vector<juce::int64> samplesBeforeSegment;
     std::vector<juce::int64> ringSamplesTaken; // per slot, since the start
-    std::vector<juce::int64> gapSamplesTaken;  // per slot, of the oldest drop gap
+    std::vector<juce::int64> gapSamplesTaken; // per slot, of the oldest drop gap
     std::vector<float> scratch;
     std::vector<int> intScratch;
     std::atomic<juce::int64> bytesWrittenCount { 0 };

@@ -39,9 +39,9 @@ struct WaveformBuffer
 
     std::array<Column, numColumns> columns {};
     std::atomic<juce::uint32> writeCount { 0 };
-    float bucketLow = 0.0f;  // magnitude of the most negative sample of the column being built
+    float bucketLow = 0.0f; // magnitude of the most negative sample of the column being built
     float bucketHigh = 0.0f; // highest sample of the column being built
-    int bucketCount = 0;     // samples already in the column being built
+    int bucketCount = 0; // samples already in the column being built
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveformBuffer)
 };

@@ -67,7 +67,7 @@ bool ProjectDef::loadFromFile (const juce::File& source)
 {
     const auto root = juce::JSON::parse (source.loadFileAsString());
 
-    if (! root.isObject())
+    if (root.getDynamicObject() == nullptr) // arrays count as objects to var::isObject
         return false;
 
     name = root["name"].toString();

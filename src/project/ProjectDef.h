@@ -14,7 +14,7 @@
 struct ProjectDef
 {
     juce::String name { "NewProject" };
-    int sampleRate = 48000;         // stored and shown; the device's own rate is what records
+    int sampleRate = 48000; // stored and shown; the device's own rate is what records
     juce::String frameRate { "25" }; // goes unchanged into the recording metadata
     std::vector<TrackDef> tracks;
     juce::File file; // where it was last loaded from or saved to

@@ -1,0 +1,59 @@
+// Molvane - multitrack recorder
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "TestFiles.h"
+
+WavContents readWav (const juce::File& file)
+{
+    WavContents result;
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+
+    if (reader == nullptr)
+        return result;
+
+    result.opened = true;
+    result.sampleRate = reader->sampleRate;
+    result.bitsPerSample = reader->bitsPerSample;
+    result.numChannels = reader->numChannels;
+    result.metadata = reader->metadataValues;
+    result.samples.resize ((size_t) reader->lengthInSamples);
+
+    int* channels[] = { result.samples.data(), nullptr };
+    reader->read (channels, 1, 0, (int) reader->lengthInSamples, false);
+
+    for (auto& s : result.samples)
+        s >>= 8; // the reader left-justifies into 32 bits
+
+    return result;
+}
+
+juce::String runProgram (const juce::StringArray& arguments, int timeoutMs)
+{
+    juce::ChildProcess process;
+
+    if (! process.start (arguments, juce::ChildProcess::wantStdOut))
+        return {};
+
+    auto output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (timeoutMs);
+    return output;
+}
+
+TempFolder::TempFolder()
+    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                  .getNonexistentChildFile ("molvane-test", "", false))
+{
+    folder.createDirectory();
+}
+
+TempFolder::~TempFolder()
+{
+    folder.deleteRecursively();
+}
+
+juce::Array<juce::File> TempFolder::wavFiles() const
+{
+    auto files = folder.findChildFiles (juce::File::findFiles, false, "*.wav");
+    files.sort();
+    return files;
+}
