@@ -1,0 +1,101 @@
+// Molvane - multitrack recorder
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// A JACK client that plays the test signal into another client's inputs:
+//   molvane_jack_feeder CHANNELS DESTINATION_PREFIX
+// Output port k (0-based) carries channel k of the signal, stamped with JACK's
+// frame time, and is connected to DESTINATION_PREFIX + (k + 1), for example
+// JUCEJack:in_3. Prints "ready" once every connection is made, and runs until
+// SIGTERM or SIGINT.
+#include "support/TestSignal.h"
+
+#include <jack/jack.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+    std::atomic<bool> quit { false };
+    std::vector<jack_port_t*> ports;
+    jack_client_t* client = nullptr;
+
+    int process (jack_nframes_t nframes, void*)
+    {
+        const auto frame = (int64_t) jack_last_frame_time (client);
+
+        for (size_t c = 0; c < ports.size(); ++c)
+        {
+            auto* out = static_cast<float*> (jack_port_get_buffer (ports[c], nframes));
+
+            for (jack_nframes_t j = 0; j < nframes; ++j)
+                out[j] = TestSignal::sample ((int) c, frame + j);
+        }
+
+        return 0;
+    }
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc != 3)
+    {
+        std::fprintf (stderr, "usage: %s CHANNELS DESTINATION_PREFIX\n", argv[0]);
+        return 2;
+    }
+
+    const int channels = std::atoi (argv[1]);
+    const std::string destination = argv[2];
+
+    std::signal (SIGTERM, [] (int) { quit = true; });
+    std::signal (SIGINT, [] (int) { quit = true; });
+
+    client = jack_client_open ("molvane_feeder", JackNoStartServer, nullptr);
+
+    if (client == nullptr)
+    {
+        std::fprintf (stderr, "no JACK server\n");
+        return 1;
+    }
+
+    for (int c = 0; c < channels; ++c)
+        ports.push_back (jack_port_register (client, ("out_" + std::to_string (c + 1)).c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0));
+
+    jack_set_process_callback (client, process, nullptr);
+
+    if (jack_activate (client) != 0)
+        return 1;
+
+    // The destination may still be registering its ports.
+    for (int c = 0; c < channels && ! quit; ++c)
+    {
+        const auto target = destination + std::to_string (c + 1);
+        int tries = 0;
+
+        while (jack_connect (client, jack_port_name (ports[(size_t) c]), target.c_str()) != 0)
+        {
+            if (++tries > 100)
+            {
+                std::fprintf (stderr, "cannot connect to %s\n", target.c_str());
+                return 1;
+            }
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        }
+    }
+
+    std::printf ("ready\n");
+    std::fflush (stdout);
+
+    while (! quit)
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+
+    jack_deactivate (client);
+    jack_client_close (client);
+    return 0;
+}
