@@ -22,13 +22,13 @@ class JackEndToEnd : public testing::Test
 protected:
     void SetUp() override
     {
-        deviceManager.setCurrentAudioDeviceType ("JACK", true);
-        auto setup = deviceManager.getAudioDeviceSetup();
-        setup.inputDeviceName = "system";
-        setup.outputDeviceName = {};
-        setup.useDefaultInputChannels = true;
-        setup.useDefaultOutputChannels = false;
-        const auto error = deviceManager.initialise (128, 0, nullptr, false, "system", &setup);
+        // Open the JACK device once: opening another device first and closing it
+        // can leave a synchronous server waiting for the closed client.
+        juce::XmlElement setup ("DEVICESETUP");
+        setup.setAttribute ("deviceType", "JACK");
+        setup.setAttribute ("audioInputDeviceName", "system");
+        setup.setAttribute ("audioOutputDeviceName", "");
+        const auto error = deviceManager.initialise (128, 0, &setup, false);
         ASSERT_TRUE (error.isEmpty()) << error;
 
         auto* device = deviceManager.getCurrentAudioDevice();
@@ -39,6 +39,12 @@ protected:
 
     void TearDown() override
     {
+        if (feeder != nullptr)
+        {
+            feeder->kill();
+            feeder->waitForProcessToFinish (5000);
+        }
+
         deviceManager.removeAudioCallback (&engine);
         deviceManager.closeAudioDevice();
     }
@@ -77,6 +83,13 @@ TEST_F (JackEndToEnd, EveryFileHoldsItsChannelSampleForSampleFromTheSameFrame)
     engine.setOutputDirectory (temp.get());
     ASSERT_EQ (engine.sampleRate, 48000.0);
     ASSERT_TRUE (startFeeder (8));
+
+    // The signal has reached the engine before the take starts.
+    for (int tries = 0; tries < 50 && engine.getPPMLevel (0) == 0.0f; ++tries)
+        pumpMessages (100);
+
+    auto* device = deviceManager.getCurrentAudioDevice();
+    ASSERT_GT (engine.getPPMLevel (0), 0.0f) << "no signal from " << device->getName();
 
     engine.startRecording();
     pumpMessages (3000);

@@ -6,7 +6,8 @@
 // Output port k (0-based) carries channel k of the signal, stamped with JACK's
 // frame time, and is connected to DESTINATION_PREFIX + (k + 1), for example
 // JUCEJack:in_3. Prints "ready" once every connection is made, and runs until
-// SIGTERM or SIGINT.
+// SIGTERM or SIGINT, until the server goes away or until its parent is gone (a
+// stray feeder would share JACK's per-client semaphores with the next one).
 #include "support/TestSignal.h"
 
 #include <jack/jack.h>
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -55,7 +57,8 @@ int main (int argc, char** argv)
     std::signal (SIGTERM, [] (int) { quit = true; });
     std::signal (SIGINT, [] (int) { quit = true; });
 
-    client = jack_client_open ("molvane_feeder", JackNoStartServer, nullptr);
+    const auto parent = getppid();
+    client = jack_client_open (("molvane_feeder_" + std::to_string (getpid())).c_str(), JackNoStartServer, nullptr);
 
     if (client == nullptr)
     {
@@ -67,9 +70,17 @@ int main (int argc, char** argv)
         ports.push_back (jack_port_register (client, ("out_" + std::to_string (c + 1)).c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0));
 
     jack_set_process_callback (client, process, nullptr);
+    jack_on_shutdown (client, [] (void*) { quit = true; }, nullptr);
+
+    const auto finish = [] (int result)
+    {
+        jack_deactivate (client);
+        jack_client_close (client);
+        return result;
+    };
 
     if (jack_activate (client) != 0)
-        return 1;
+        return finish (1);
 
     // The destination may still be registering its ports.
     for (int c = 0; c < channels && ! quit; ++c)
@@ -82,7 +93,7 @@ int main (int argc, char** argv)
             if (++tries > 100)
             {
                 std::fprintf (stderr, "cannot connect to %s\n", target.c_str());
-                return 1;
+                return finish (1);
             }
 
             std::this_thread::sleep_for (std::chrono::milliseconds (50));
@@ -92,10 +103,8 @@ int main (int argc, char** argv)
     std::printf ("ready\n");
     std::fflush (stdout);
 
-    while (! quit)
+    while (! quit && getppid() == parent)
         std::this_thread::sleep_for (std::chrono::milliseconds (20));
 
-    jack_deactivate (client);
-    jack_client_close (client);
-    return 0;
+    return finish (0);
 }

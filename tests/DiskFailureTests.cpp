@@ -1,0 +1,142 @@
+// Molvane - multitrack recorder
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// What is left on disk when things go wrong: a killed process, a full disk.
+#include "engine/RecorderEngine.h"
+#include "support/EngineFeeder.h"
+#include "support/FakeAudioDevice.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+namespace
+{
+    // Every file is a valid WAV whose samples are the start of its channel's signal.
+    void expectIntactPrefixes (const juce::Array<juce::File>& files, juce::int64 minLength)
+    {
+        for (int t = 0; t < files.size(); ++t)
+        {
+            SCOPED_TRACE (files[t].getFileName());
+            const auto wav = readWav (files[t]);
+            ASSERT_TRUE (wav.opened);
+            EXPECT_GE ((juce::int64) wav.samples.size(), minLength);
+
+            for (size_t i = 0; i < wav.samples.size(); ++i)
+                ASSERT_EQ (wav.samples[i], TestSignal::value24 (t, (juce::int64) i)) << "sample " << i;
+
+            // An independent reader agrees on the length.
+            const auto soxLength = runProgram ({ "soxi", "-s", files[t].getFullPathName() }).trim();
+            EXPECT_EQ (soxLength, juce::String ((juce::int64) wav.samples.size()));
+        }
+    }
+
+    /** A small tmpfs mounted for the test (needs root), unmounted afterwards. */
+    class SmallDisk final
+    {
+    public:
+        explicit SmallDisk (const char* size)
+        {
+            folder.get().getChildFile ("disk").createDirectory();
+            mounted = ::mount ("tmpfs", path().toRawUTF8(), "tmpfs", 0, (juce::String ("size=") + size).toRawUTF8()) == 0;
+        }
+
+        ~SmallDisk()
+        {
+            if (mounted)
+                ::umount (path().toRawUTF8());
+        }
+
+        juce::File get() const { return folder.get().getChildFile ("disk"); }
+        juce::String path() const { return get().getFullPathName(); }
+
+        bool mounted = false;
+
+    private:
+        TempFolder folder;
+    };
+} // namespace
+
+TEST (DiskFailure, AKilledRecordingLeavesValidFilesWithAllButTheLastMoments)
+{
+    TempFolder temp;
+    juce::ChildProcess child;
+    ASSERT_TRUE (child.start (juce::StringArray { MOLVANE_RECORD_CHILD, temp.get().getFullPathName(), "4" }));
+
+    char text[9] = {};
+    ASSERT_EQ (child.readProcessOutput (text, 9), 9);
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    juce::Thread::sleep (4500);
+    const auto elapsedSeconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+    ASSERT_TRUE (child.kill()); // SIGKILL: no destructor, no final header
+    child.waitForProcessToFinish (5000);
+
+    const auto files = temp.wavFiles();
+    ASSERT_EQ (files.size(), 4);
+
+    // At most 2 s lost: the header is refreshed every second, and up to one
+    // chunk (170 ms) waits in the ring.
+    expectIntactPrefixes (files, (juce::int64) ((elapsedSeconds - 2.0) * 48000.0));
+}
+
+TEST (DiskFailure, AFullDiskCountsErrorsAndKeepsWhatWasWritten)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+
+    SmallDisk disk ("3m");
+    ASSERT_TRUE (disk.mounted);
+
+    RecorderEngine engine;
+    FakeAudioDevice device (48000.0, 512, 4);
+    engine.audioDeviceAboutToStart (&device);
+    auto project = ProjectDef::makeDefault (4);
+    project.name = "Full";
+    engine.loadProject (project);
+    engine.setOutputDirectory (disk.get());
+    engine.startRecording();
+
+    // 10 s of four tracks is 5.8 MB: far more than the disk holds.
+    EngineFeeder feeder (engine, 4, 512);
+    feeder.feed (480000);
+    juce::Thread::sleep (100);
+
+    EXPECT_GT (engine.diskWriteErrors(), 0);
+    EXPECT_LT (engine.bytesWritten(), 3 * 1024 * 1024);
+    EXPECT_TRUE (engine.recording.load()); // the take goes on; the status shows the errors
+    engine.stopRecording();
+
+    const auto files = disk.get().findChildFiles (juce::File::findFiles, false, "*.wav");
+    ASSERT_EQ (files.size(), 4);
+    juce::Array<juce::File> sorted (files);
+    sorted.sort();
+    expectIntactPrefixes (sorted, 8192);
+}
+
+TEST (DiskFailure, SavingAProjectOntoAFullDiskFailsAndKeepsTheOldFile)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+
+    SmallDisk disk ("256k");
+    ASSERT_TRUE (disk.mounted);
+
+    const auto projectFile = disk.get().getChildFile ("gig.molvane");
+    ASSERT_TRUE (ProjectDef::makeDefault (1).saveToFile (projectFile));
+    const auto saved = projectFile.loadFileAsString();
+
+    {
+        juce::FileOutputStream filler (disk.get().getChildFile ("filler"));
+        juce::HeapBlock<char> zeros (4096, true);
+
+        while (filler.write (zeros, 4096))
+            ;
+    }
+
+    auto big = ProjectDef::makeDefault (128);
+    EXPECT_FALSE (big.saveToFile (projectFile));
+    EXPECT_EQ (big.file, juce::File());
+    EXPECT_EQ (projectFile.loadFileAsString(), saved);
+}
