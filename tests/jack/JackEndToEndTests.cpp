@@ -3,74 +3,20 @@
 //
 // Records from a real JACK server (a dummy backend started by the test fixture)
 // with our feeder client playing the test signal into JUCE's input ports.
-#include "engine/RecorderEngine.h"
+#include "JackRig.h"
 #include "support/TestFiles.h"
 #include "support/TestSignal.h"
 
 #include <gtest/gtest.h>
 
-namespace
+TEST (JackEndToEnd, EveryFileHoldsItsChannelSampleForSampleFromTheSameFrame)
 {
-    void pumpMessages (int ms)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-    }
-} // namespace
-
-class JackEndToEnd : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        // Open the JACK device once: opening another device first and closing it
-        // can leave a synchronous server waiting for the closed client.
-        juce::XmlElement setup ("DEVICESETUP");
-        setup.setAttribute ("deviceType", "JACK");
-        setup.setAttribute ("audioInputDeviceName", "system");
-        setup.setAttribute ("audioOutputDeviceName", "");
-        const auto error = deviceManager.initialise (128, 0, &setup, false);
-        ASSERT_TRUE (error.isEmpty()) << error;
-
-        auto* device = deviceManager.getCurrentAudioDevice();
-        ASSERT_NE (device, nullptr);
-        ASSERT_EQ (device->getTypeName(), "JACK");
-        deviceManager.addAudioCallback (&engine);
-    }
-
-    void TearDown() override
-    {
-        if (feeder != nullptr)
-        {
-            feeder->kill();
-            feeder->waitForProcessToFinish (5000);
-        }
-
-        deviceManager.removeAudioCallback (&engine);
-        deviceManager.closeAudioDevice();
-    }
-
-    // Starts the feeder and waits until every connection is made.
-    bool startFeeder (int channels)
-    {
-        feeder = std::make_unique<juce::ChildProcess>();
-
-        if (! feeder->start (juce::StringArray { MOLVANE_JACK_FEEDER, juce::String (channels), "JUCEJack:in_" }))
-            return false;
-
-        char text[16] = {};
-        const auto n = feeder->readProcessOutput (text, 5); // blocks until "ready" or exit
-        pumpMessages (300);
-        return n == 5 && juce::String (text, 5) == "ready";
-    }
-
-    juce::AudioDeviceManager deviceManager;
-    RecorderEngine engine;
-    std::unique_ptr<juce::ChildProcess> feeder;
     TempFolder temp;
-};
+    JackRig rig;
+    const auto error = rig.open();
+    ASSERT_TRUE (error.isEmpty()) << error;
+    auto& engine = rig.engine;
 
-TEST_F (JackEndToEnd, EveryFileHoldsItsChannelSampleForSampleFromTheSameFrame)
-{
     // Tracks on channels in a scrambled order, one of them not armed.
     const std::vector<int> channels { 5, 2, 7, 0, 3, 6 };
     ProjectDef project;
@@ -82,17 +28,10 @@ TEST_F (JackEndToEnd, EveryFileHoldsItsChannelSampleForSampleFromTheSameFrame)
     engine.loadProject (project);
     engine.setOutputDirectory (temp.get());
     ASSERT_EQ (engine.sampleRate, 48000.0);
-    ASSERT_TRUE (startFeeder (8));
-
-    // The signal has reached the engine before the take starts.
-    for (int tries = 0; tries < 50 && engine.getPPMLevel (0) == 0.0f; ++tries)
-        pumpMessages (100);
-
-    auto* device = deviceManager.getCurrentAudioDevice();
-    ASSERT_GT (engine.getPPMLevel (0), 0.0f) << "no signal from " << device->getName();
+    ASSERT_TRUE (rig.startFeeder (MOLVANE_JACK_FEEDER, 8)) << "no signal from the feeder";
 
     engine.startRecording();
-    pumpMessages (3000);
+    JackRig::pump (3000);
     EXPECT_TRUE (engine.recording.load());
     engine.stopRecording();
 
@@ -117,7 +56,7 @@ TEST_F (JackEndToEnd, EveryFileHoldsItsChannelSampleForSampleFromTheSameFrame)
         ASSERT_TRUE (wav.opened);
         ASSERT_EQ ((int) wav.samples.size(), recorded);
 
-        const int first = TestSignal::frameLow16Of (wav.samples[0]);
+        const int first = TestSignal::frameOf (wav.samples[0]);
 
         if (startFrame < 0)
             startFrame = first;

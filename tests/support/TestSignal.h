@@ -7,17 +7,18 @@
 
 /** A deterministic test signal that names its own channel and frame.
 
-    Sample value k / 2^23 with |k| = (channel + 1) * 65536 + (frame mod 65536),
-    negative on every other run of 16 frames. Such values are exact in float and
-    survive the 24-bit quantisation as k itself, so a recorded file can be decoded
-    back to (channel, frame mod 65536) sample by sample. Channels 0..126.
+    Sample value k / 2^23 with |k| = channel * 32768 + (frame mod 32768), negative
+    on every other run of 16 frames. Such values are exact in float and, staying
+    below half scale, survive the writer's 24-bit quantisation (which scales by
+    2^31 - 1) as k itself, so a recorded file can be decoded back to
+    (channel, frame mod 32768) sample by sample. Channels 0..127.
     No dependencies: the JACK feeder uses it too.
 */
 namespace TestSignal
 {
 inline int32_t value24 (int channel, int64_t frame)
 {
-    const int32_t magnitude = (channel + 1) * 65536 + (int32_t) (frame & 0xffff);
+    const int32_t magnitude = channel * 32768 + (int32_t) (frame & 0x7fff);
     return ((frame >> 4) & 1) != 0 ? -magnitude : magnitude;
 }
 
@@ -26,6 +27,5 @@ inline float sample (int channel, int64_t frame)
     return (float) value24 (channel, frame) / 8388608.0f;
 }
 
-inline int channelOf (int32_t v24) { return std::abs (v24) / 65536 - 1; }
-inline int frameLow16Of (int32_t v24) { return std::abs (v24) & 0xffff; }
+inline int frameOf (int32_t v24) { return std::abs (v24) & 0x7fff; }
 } // namespace TestSignal

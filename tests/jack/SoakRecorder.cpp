@@ -1,0 +1,155 @@
+// Molvane - multitrack recorder
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// A long take from the JACK server:  molvane_soak_recorder FEEDER SECONDS TRACKS FOLDER
+// Records TRACKS tracks (channel i on track i) for SECONDS seconds, prints the
+// process's CPU use while recording, then checks every file against the test
+// signal. Exits 0 only with no dropped sample, no write error and every file exact.
+#include "JackRig.h"
+#include "support/TestSignal.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace
+{
+    double cpuSeconds()
+    {
+        rusage usage {};
+        getrusage (RUSAGE_SELF, &usage);
+        return (double) usage.ru_utime.tv_sec + (double) usage.ru_utime.tv_usec / 1e6
+               + (double) usage.ru_stime.tv_sec + (double) usage.ru_stime.tv_usec / 1e6;
+    }
+
+    // Number of samples of the file if it is exactly the channel's signal from one
+    // frame on, else -1. `startFrame` is taken from the first file and then checked.
+    juce::int64 verify (const juce::File& file, int channel, int& startFrame)
+    {
+        if (! file.existsAsFile())
+            return -1;
+
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+
+        if (reader == nullptr || reader->bitsPerSample != 24 || reader->numChannels != 1)
+            return -1;
+
+        std::vector<int> block (65536);
+        int* channels[] = { block.data(), nullptr };
+
+        for (juce::int64 pos = 0; pos < reader->lengthInSamples; pos += (juce::int64) block.size())
+        {
+            const auto n = (int) juce::jmin ((juce::int64) block.size(), reader->lengthInSamples - pos);
+            reader->read (channels, 1, pos, n, false);
+
+            if (pos == 0)
+            {
+                const int first = TestSignal::frameOf (block[0] >> 8);
+
+                if (startFrame < 0)
+                    startFrame = first;
+                else if (first != startFrame)
+                    return -1;
+            }
+
+            for (int i = 0; i < n; ++i)
+                if ((block[(size_t) i] >> 8) != TestSignal::value24 (channel, startFrame + pos + i))
+                    return -1;
+        }
+
+        return reader->lengthInSamples;
+    }
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc != 5)
+    {
+        std::fprintf (stderr, "usage: %s FEEDER SECONDS TRACKS FOLDER\n", argv[0]);
+        return 2;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    const int seconds = juce::String (argv[2]).getIntValue();
+    const int tracks = juce::String (argv[3]).getIntValue();
+    const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[4])));
+
+    JackRig rig;
+
+    if (const auto error = rig.open(); error.isNotEmpty())
+    {
+        std::fprintf (stderr, "%s\n", error.toRawUTF8());
+        return 1;
+    }
+
+    auto& engine = rig.engine;
+    auto project = ProjectDef::makeDefault (tracks);
+    project.name = "Soak";
+    engine.loadProject (project);
+    engine.setOutputDirectory (folder);
+
+    if (! rig.startFeeder (argv[1], tracks))
+    {
+        std::fprintf (stderr, "no signal from the feeder\n");
+        return 1;
+    }
+
+    std::printf ("recording %d tracks at %.0f Hz for %d s into %s\n", tracks, engine.sampleRate, seconds, folder.getFullPathName().toRawUTF8());
+    const auto cpuBefore = cpuSeconds();
+    const auto wallBefore = juce::Time::getMillisecondCounterHiRes();
+    engine.startRecording();
+    float highestFill = 0.0f;
+
+    // Count recorded time, not wall time: a loaded dummy server runs slower than real time.
+    for (int s = 0; engine.getRecordingSeconds() < seconds && engine.recording.load(); ++s)
+    {
+        JackRig::pump (1000);
+        highestFill = juce::jmax (highestFill, engine.maxRingFillRatio());
+
+        if ((s + 1) % 10 == 0)
+            std::printf ("  %4d s  %8.1f MB written  ring fill %.1f%%  dropped %lld  errors %d\n", s + 1,
+                         (double) engine.bytesWritten() / 1e6, 100.0 * engine.maxRingFillRatio(),
+                         (long long) engine.totalDroppedSamples(), engine.diskWriteErrors());
+
+        std::fflush (stdout);
+    }
+
+    const bool stillRecording = engine.recording.load();
+    const auto errors = engine.diskWriteErrors();
+    engine.stopRecording();
+    const auto wall = (juce::Time::getMillisecondCounterHiRes() - wallBefore) / 1000.0;
+    const auto cpu = cpuSeconds() - cpuBefore;
+    const auto dropped = engine.totalDroppedSamples();
+
+    std::printf ("recorded %.2f s; highest ring fill %.1f%%; dropped samples %lld; write errors %d\n",
+                 engine.getRecordingSeconds(), 100.0 * highestFill, (long long) dropped, errors);
+    std::printf ("recorder process CPU: %.1f s in %.1f s = %.1f%% of one core\n", cpu, wall, 100.0 * cpu / wall);
+
+    auto files = folder.findChildFiles (juce::File::findFiles, false, "Soak_*.wav");
+    files.sort();
+    int startFrame = -1, verified = 0;
+    juce::int64 length = -1;
+
+    for (int t = 0; t < tracks && t < files.size(); ++t)
+    {
+        const auto stem = files[0].getFileName().upToFirstOccurrenceOf ("_Track_", false, false);
+        const auto n = verify (folder.getChildFile (stem + "_Track_" + juce::String (t + 1).paddedLeft ('0', 2) + ".wav"), t, startFrame);
+
+        if (n > 0 && (length < 0 || n == length))
+        {
+            length = n;
+            ++verified;
+        }
+        else
+        {
+            std::printf ("track %d: file differs from the signal\n", t + 1);
+        }
+    }
+
+    std::printf ("files verified: %d of %d, %lld samples each\n", verified, tracks, (long long) length);
+    const bool ok = stillRecording && dropped == 0 && errors == 0 && verified == tracks && files.size() == tracks;
+    std::printf ("%s\n", ok ? "SOAK PASSED" : "SOAK FAILED");
+    return ok ? 0 : 1;
+}
