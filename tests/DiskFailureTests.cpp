@@ -14,49 +14,49 @@
 
 namespace
 {
-    // Every file is a valid WAV whose samples are the start of its channel's signal.
-    void expectIntactPrefixes (const juce::Array<juce::File>& files, juce::int64 minLength)
+// Every file is a valid WAV whose samples are the start of its channel's signal.
+void expectIntactPrefixes (const juce::Array<juce::File>& files, juce::int64 minLength)
+{
+    for (int t = 0; t < files.size(); ++t)
     {
-        for (int t = 0; t < files.size(); ++t)
-        {
-            SCOPED_TRACE (files[t].getFileName());
-            const auto wav = readWav (files[t]);
-            ASSERT_TRUE (wav.opened);
-            EXPECT_GE ((juce::int64) wav.samples.size(), minLength);
+        SCOPED_TRACE (files[t].getFileName());
+        const auto wav = readWav (files[t]);
+        ASSERT_TRUE (wav.opened);
+        EXPECT_GE ((juce::int64) wav.samples.size(), minLength);
 
-            for (size_t i = 0; i < wav.samples.size(); ++i)
-                ASSERT_EQ (wav.samples[i], TestSignal::value24 (t, (juce::int64) i)) << "sample " << i;
+        for (size_t i = 0; i < wav.samples.size(); ++i)
+            ASSERT_EQ (wav.samples[i], TestSignal::value24 (t, (juce::int64) i)) << "sample " << i;
 
-            // An independent reader agrees on the length.
-            const auto soxLength = runProgram ({ "soxi", "-s", files[t].getFullPathName() }).trim();
-            EXPECT_EQ (soxLength, juce::String ((juce::int64) wav.samples.size()));
-        }
+        // An independent reader agrees on the length.
+        const auto soxLength = runProgram ({ "soxi", "-s", files[t].getFullPathName() }).trim();
+        EXPECT_EQ (soxLength, juce::String ((juce::int64) wav.samples.size()));
+    }
+}
+
+/** A small tmpfs mounted for the test (needs root), unmounted afterwards. */
+class SmallDisk final
+{
+public:
+    explicit SmallDisk (const char* size)
+    {
+        folder.get().getChildFile ("disk").createDirectory();
+        mounted = ::mount ("tmpfs", path().toRawUTF8(), "tmpfs", 0, (juce::String ("size=") + size).toRawUTF8()) == 0;
     }
 
-    /** A small tmpfs mounted for the test (needs root), unmounted afterwards. */
-    class SmallDisk final
+    ~SmallDisk()
     {
-    public:
-        explicit SmallDisk (const char* size)
-        {
-            folder.get().getChildFile ("disk").createDirectory();
-            mounted = ::mount ("tmpfs", path().toRawUTF8(), "tmpfs", 0, (juce::String ("size=") + size).toRawUTF8()) == 0;
-        }
+        if (mounted)
+            ::umount (path().toRawUTF8());
+    }
 
-        ~SmallDisk()
-        {
-            if (mounted)
-                ::umount (path().toRawUTF8());
-        }
+    juce::File get() const { return folder.get().getChildFile ("disk"); }
+    juce::String path() const { return get().getFullPathName(); }
 
-        juce::File get() const { return folder.get().getChildFile ("disk"); }
-        juce::String path() const { return get().getFullPathName(); }
+    bool mounted = false;
 
-        bool mounted = false;
-
-    private:
-        TempFolder folder;
-    };
+private:
+    TempFolder folder;
+};
 } // namespace
 
 TEST (DiskFailure, AKilledRecordingLeavesValidFilesWithAllButTheLastMoments)

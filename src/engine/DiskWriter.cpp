@@ -4,25 +4,40 @@
 #include "FileNames.h"
 #include "RecorderEngine.h"
 
-#include <limits>
+#if JUCE_USE_SSE_INTRINSICS
+#include <emmintrin.h>
+#endif
 
 namespace
 {
-// Full scale to 32-bit integers exactly as JUCE's writeFromFloatArrays does;
-// the WAV writer then keeps the top 24 bits.
-void convertToInts (const float* source, int* dest, int count) noexcept
+// Full scale to 24 bits as 2^23, the inverse of how 24-bit interfaces and
+// readers map integers to floats, so that a 24-bit source is written back bit
+// for bit; rounded to nearest (ties to even) and clipped to the 24-bit range.
+// Scaling by a power of two is exact, so float arithmetic rounds correctly.
+// The WAV writer takes the top 24 bits of 32.
+int to24Bit (float x) noexcept
 {
-    for (int i = 0; i < count; ++i)
-    {
-        const double x = source[i];
+    return juce::roundToInt (juce::jlimit (-8388608.0f, 8388607.0f, x * 8388608.0f)) * 256;
+}
 
-        if (x <= -1.0)
-            dest[i] = std::numeric_limits<int>::min();
-        else if (x >= 1.0)
-            dest[i] = std::numeric_limits<int>::max();
-        else
-            dest[i] = juce::roundToInt (std::numeric_limits<int>::max() * x);
+void convertTo24Bit (const float* source, int* dest, int count) noexcept
+{
+    int i = 0;
+
+#if JUCE_USE_SSE_INTRINSICS
+    const auto scale = _mm_set1_ps (8388608.0f);
+    const auto low = _mm_set1_ps (-8388608.0f);
+    const auto high = _mm_set1_ps (8388607.0f);
+
+    for (; i + 4 <= count; i += 4)
+    {
+        const auto x = _mm_min_ps (_mm_max_ps (_mm_mul_ps (_mm_loadu_ps (source + i), scale), low), high);
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (dest + i), _mm_slli_epi32 (_mm_cvtps_epi32 (x), 8));
     }
+#endif
+
+    for (; i < count; ++i)
+        dest[i] = to24Bit (source[i]);
 }
 } // namespace
 
@@ -34,8 +49,7 @@ DiskWriter::DiskWriter (RecorderEngine& e, const juce::File& dir, const juce::St
       sampleRate (rate),
       autoSplitMinutes (splitMinutes),
       splitLength ((juce::int64) splitMinutes * (juce::int64) rate * 60),
-      scratch ((size_t) chunkSamples),
-      intScratch ((size_t) chunkSamples)
+      chunk ((size_t) chunkSamples)
 {
 }
 
@@ -64,7 +78,7 @@ void DiskWriter::run()
             lastHeaderRefresh = now;
         }
 
-        sleep (passIntervalMs);
+        wait (passIntervalMs); // a stop request wakes it at once
     }
 
     // The engine has cleared `recording` and waited out the last block.
@@ -198,7 +212,7 @@ void DiskWriter::drainSlot (int slot, bool final)
         const int count = (int) juce::jmin (ready, (juce::int64) chunkSamples);
         takeSamples (slot, count);
 
-        if (! writeScratch (slot, count))
+        if (! writeChunk (slot, count))
             return; // the chunk is lost; the rest waits for the next pass
 
         ready -= count;
@@ -228,8 +242,9 @@ juce::int64 DiskWriter::samplesReady (int slot, bool final) const
     return ready;
 }
 
-// Fills scratch with `count` samples of the track's timeline: ring samples, and
-// zeros where blocks were dropped. The caller has checked that they are ready.
+// Fills the chunk buffer with `count` samples of the track's timeline, converted
+// for the writer: ring samples, and zeros where blocks were dropped. The caller
+// has checked that they are ready.
 void DiskWriter::takeSamples (int slot, int count)
 {
     auto& ring = *engine.rings[(size_t) slot];
@@ -245,7 +260,7 @@ void DiskWriter::takeSamples (int slot, int count)
         {
             const auto length = gap->length.load (std::memory_order_relaxed);
             const int n = (int) juce::jmin (length - gapTaken, (juce::int64) (count - done));
-            std::fill (scratch.begin() + done, scratch.begin() + done + n, 0.0f);
+            std::fill (chunk.begin() + done, chunk.begin() + done + n, 0);
             done += n;
             gapTaken += n;
 
@@ -266,8 +281,8 @@ void DiskWriter::takeSamples (int slot, int count)
         const int start = ring.readPos.load (std::memory_order_relaxed);
         const int firstPart = juce::jmin (n, TrackRingBuffer::capacity - start);
         const auto* source = ring.samples.get();
-        std::copy (source + start, source + start + firstPart, scratch.begin() + done);
-        std::copy (source, source + (n - firstPart), scratch.begin() + done + firstPart);
+        convertTo24Bit (source + start, chunk.data() + done, firstPart);
+        convertTo24Bit (source, chunk.data() + done + firstPart, n - firstPart);
         ring.readPos.store ((start + n) & (TrackRingBuffer::capacity - 1), std::memory_order_release);
         done += n;
         taken += n;
@@ -296,10 +311,9 @@ bool DiskWriter::splitIfDue (int slot)
 // One write of `count` samples: a whole chunk is larger than the stream's buffer,
 // so it reaches the file in one system call and the header never counts samples
 // that are not in the file.
-bool DiskWriter::writeScratch (int slot, int count)
+bool DiskWriter::writeChunk (int slot, int count)
 {
-    convertToInts (scratch.data(), intScratch.data(), count);
-    const int* channels[] = { intScratch.data(), nullptr };
+    const int* channels[] = { chunk.data(), nullptr };
 
     if (! writers[(size_t) slot]->write (channels, count))
     {

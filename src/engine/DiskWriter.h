@@ -48,7 +48,7 @@ private:
     juce::int64 samplesReady (int slot, bool final) const;
     void takeSamples (int slot, int count);
     bool splitIfDue (int slot);
-    bool writeScratch (int slot, int count);
+    bool writeChunk (int slot, int count);
 
     RecorderEngine& engine;
     const juce::File outputDir;
@@ -65,8 +65,7 @@ private:
     std::vector<juce::int64> samplesBeforeSegment;
     std::vector<juce::int64> ringSamplesTaken; // per slot, since the start
     std::vector<juce::int64> gapSamplesTaken; // per slot, of the oldest drop gap
-    std::vector<float> scratch;
-    std::vector<int> intScratch;
+    std::vector<int> chunk; // the samples of one write, as the writer takes them
     std::atomic<juce::int64> bytesWrittenCount { 0 };
     std::atomic<int> segmentIndex { 1 };
     std::atomic<int> writeErrors { 0 };

@@ -169,6 +169,11 @@ WaveformBuffer* RecorderEngine::getWaveformBuffer (int slot)
     return isValidSlot (slot) ? waveforms[(size_t) slot].get() : nullptr;
 }
 
+TrackRingBuffer* RecorderEngine::getRingBuffer (int slot)
+{
+    return isValidSlot (slot) ? rings[(size_t) slot].get() : nullptr;
+}
+
 double RecorderEngine::getRecordingSeconds() const
 {
     return sampleRate > 0.0 ? (double) samplesRecorded.load() / sampleRate : 0.0;
@@ -250,30 +255,50 @@ void RecorderEngine::audioDeviceIOCallbackWithContext (const float* const* input
     callbackActive.store (false, std::memory_order_release);
 }
 
+namespace
+{
+// Eight running sums, so that the compiler can keep them in one vector register.
+float sumOfSquares (const float* x, int n) noexcept
+{
+    float partial[8] = {};
+    int j = 0;
+
+    for (; j + 8 <= n; j += 8)
+        for (int k = 0; k < 8; ++k)
+            partial[k] += x[j + k] * x[j + k];
+
+    float sum = 0.0f;
+
+    for (; j < n; ++j)
+        sum += x[j] * x[j];
+
+    for (float p : partial)
+        sum += p;
+
+    return sum;
+}
+} // namespace
+
 void RecorderEngine::meterAndRecordSlot (int slot, const float* input, int numSamples, bool isRecording) noexcept
 {
     auto& track = tracks[(size_t) slot];
-
-    // Meters: peak with a per-sample decay applied once per block, and a one-pole
-    // smoothed RMS. A zero-length block leaves both where they are.
-    float peak = track.ppmLevel.load (std::memory_order_relaxed) * std::pow (ppmDecay, (float) numSamples);
-    float sumOfSquares = 0.0f;
-
     auto& wave = *waveforms[(size_t) slot];
 
-    for (int j = 0; j < numSamples; ++j)
+    // The block is scanned once per waveform column it touches; the column
+    // extremes also give the block's peak. Columns start from 0 on both sides.
+    float peak = track.ppmLevel.load (std::memory_order_relaxed) * std::pow (ppmDecay, (float) numSamples);
+
+    for (int j = 0; j < numSamples;)
     {
-        const float x = input[j];
-        peak = juce::jmax (peak, std::abs (x));
-        sumOfSquares += x * x;
+        const int n = juce::jmin (numSamples - j, WaveformBuffer::samplesPerColumn - wave.bucketCount);
+        const auto range = juce::FloatVectorOperations::findMinAndMax (input + j, n);
+        wave.bucketHigh = juce::jmax (wave.bucketHigh, range.getEnd());
+        wave.bucketLow = juce::jmax (wave.bucketLow, -range.getStart());
+        peak = juce::jmax (peak, range.getEnd(), -range.getStart());
+        wave.bucketCount += n;
+        j += n;
 
-        if (x > wave.bucketHigh)
-            wave.bucketHigh = x;
-
-        if (x < -wave.bucketLow)
-            wave.bucketLow = -x;
-
-        if (++wave.bucketCount == WaveformBuffer::samplesPerColumn)
+        if (wave.bucketCount == WaveformBuffer::samplesPerColumn)
         {
             const auto count = wave.writeCount.load (std::memory_order_relaxed);
             wave.columns[count % WaveformBuffer::numColumns] = { -wave.bucketLow, wave.bucketHigh };
@@ -286,9 +311,10 @@ void RecorderEngine::meterAndRecordSlot (int slot, const float* input, int numSa
 
     track.ppmLevel.store (peak, std::memory_order_relaxed);
 
+    // A zero-length block leaves the VU where it is.
     if (numSamples > 0)
     {
-        const float rms = std::sqrt (sumOfSquares / (float) numSamples);
+        const float rms = std::sqrt (sumOfSquares (input, numSamples) / (float) numSamples);
         track.vuState = vuCoeff * track.vuState + (1.0f - vuCoeff) * rms;
         track.vuLevel.store (track.vuState, std::memory_order_relaxed);
     }

@@ -72,6 +72,7 @@ public:
     float getPPMLevel (int slot) const;
     float getVULevel (int slot) const;
     WaveformBuffer* getWaveformBuffer (int slot);
+    TrackRingBuffer* getRingBuffer (int slot); // only for a consumer while no disk writer runs
     double getRecordingSeconds() const;
     juce::int64 droppedSamples (int slot) const;
     juce::int64 totalDroppedSamples() const;

@@ -23,24 +23,24 @@
 
 namespace
 {
-    std::atomic<bool> quit { false };
-    std::vector<jack_port_t*> ports;
-    jack_client_t* client = nullptr;
+std::atomic<bool> quit { false };
+std::vector<jack_port_t*> ports;
+jack_client_t* client = nullptr;
 
-    int process (jack_nframes_t nframes, void*)
+int process (jack_nframes_t nframes, void*)
+{
+    const auto frame = (int64_t) jack_last_frame_time (client);
+
+    for (size_t c = 0; c < ports.size(); ++c)
     {
-        const auto frame = (int64_t) jack_last_frame_time (client);
+        auto* out = static_cast<float*> (jack_port_get_buffer (ports[c], nframes));
 
-        for (size_t c = 0; c < ports.size(); ++c)
-        {
-            auto* out = static_cast<float*> (jack_port_get_buffer (ports[c], nframes));
-
-            for (jack_nframes_t j = 0; j < nframes; ++j)
-                out[j] = TestSignal::sample ((int) c, frame + j);
-        }
-
-        return 0;
+        for (jack_nframes_t j = 0; j < nframes; ++j)
+            out[j] = TestSignal::sample ((int) c, frame + j);
     }
+
+    return 0;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -54,8 +54,10 @@ int main (int argc, char** argv)
     const int channels = std::atoi (argv[1]);
     const std::string destination = argv[2];
 
-    std::signal (SIGTERM, [] (int) { quit = true; });
-    std::signal (SIGINT, [] (int) { quit = true; });
+    std::signal (SIGTERM, [] (int)
+                 { quit = true; });
+    std::signal (SIGINT, [] (int)
+                 { quit = true; });
 
     const auto parent = getppid();
     client = jack_client_open (("molvane_feeder_" + std::to_string (getpid())).c_str(), JackNoStartServer, nullptr);
@@ -70,7 +72,10 @@ int main (int argc, char** argv)
         ports.push_back (jack_port_register (client, ("out_" + std::to_string (c + 1)).c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0));
 
     jack_set_process_callback (client, process, nullptr);
-    jack_on_shutdown (client, [] (void*) { quit = true; }, nullptr);
+    jack_on_shutdown (
+        client, [] (void*)
+        { quit = true; },
+        nullptr);
 
     const auto finish = [] (int result)
     {

@@ -15,52 +15,52 @@
 
 namespace
 {
-    double cpuSeconds()
+double cpuSeconds()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    return (double) usage.ru_utime.tv_sec + (double) usage.ru_utime.tv_usec / 1e6
+           + (double) usage.ru_stime.tv_sec + (double) usage.ru_stime.tv_usec / 1e6;
+}
+
+// Number of samples of the file if it is exactly the channel's signal from one
+// frame on, else -1. `startFrame` is taken from the first file and then checked.
+juce::int64 verify (const juce::File& file, int channel, int& startFrame)
+{
+    if (! file.existsAsFile())
+        return -1;
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+
+    if (reader == nullptr || reader->bitsPerSample != 24 || reader->numChannels != 1)
+        return -1;
+
+    std::vector<int> block (65536);
+    int* channels[] = { block.data(), nullptr };
+
+    for (juce::int64 pos = 0; pos < reader->lengthInSamples; pos += (juce::int64) block.size())
     {
-        rusage usage {};
-        getrusage (RUSAGE_SELF, &usage);
-        return (double) usage.ru_utime.tv_sec + (double) usage.ru_utime.tv_usec / 1e6
-               + (double) usage.ru_stime.tv_sec + (double) usage.ru_stime.tv_usec / 1e6;
-    }
+        const auto n = (int) juce::jmin ((juce::int64) block.size(), reader->lengthInSamples - pos);
+        reader->read (channels, 1, pos, n, false);
 
-    // Number of samples of the file if it is exactly the channel's signal from one
-    // frame on, else -1. `startFrame` is taken from the first file and then checked.
-    juce::int64 verify (const juce::File& file, int channel, int& startFrame)
-    {
-        if (! file.existsAsFile())
-            return -1;
-
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
-
-        if (reader == nullptr || reader->bitsPerSample != 24 || reader->numChannels != 1)
-            return -1;
-
-        std::vector<int> block (65536);
-        int* channels[] = { block.data(), nullptr };
-
-        for (juce::int64 pos = 0; pos < reader->lengthInSamples; pos += (juce::int64) block.size())
+        if (pos == 0)
         {
-            const auto n = (int) juce::jmin ((juce::int64) block.size(), reader->lengthInSamples - pos);
-            reader->read (channels, 1, pos, n, false);
+            const int first = TestSignal::frameOf (block[0] >> 8);
 
-            if (pos == 0)
-            {
-                const int first = TestSignal::frameOf (block[0] >> 8);
-
-                if (startFrame < 0)
-                    startFrame = first;
-                else if (first != startFrame)
-                    return -1;
-            }
-
-            for (int i = 0; i < n; ++i)
-                if ((block[(size_t) i] >> 8) != TestSignal::value24 (channel, startFrame + pos + i))
-                    return -1;
+            if (startFrame < 0)
+                startFrame = first;
+            else if (first != startFrame)
+                return -1;
         }
 
-        return reader->lengthInSamples;
+        for (int i = 0; i < n; ++i)
+            if ((block[(size_t) i] >> 8) != TestSignal::value24 (channel, startFrame + pos + i))
+                return -1;
     }
+
+    return reader->lengthInSamples;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -109,9 +109,7 @@ int main (int argc, char** argv)
         highestFill = juce::jmax (highestFill, engine.maxRingFillRatio());
 
         if ((s + 1) % 10 == 0)
-            std::printf ("  %4d s  %8.1f MB written  ring fill %.1f%%  dropped %lld  errors %d\n", s + 1,
-                         (double) engine.bytesWritten() / 1e6, 100.0 * engine.maxRingFillRatio(),
-                         (long long) engine.totalDroppedSamples(), engine.diskWriteErrors());
+            std::printf ("  %4d s  %8.1f MB written  ring fill %.1f%%  dropped %lld  errors %d\n", s + 1, (double) engine.bytesWritten() / 1e6, 100.0 * engine.maxRingFillRatio(), (long long) engine.totalDroppedSamples(), engine.diskWriteErrors());
 
         std::fflush (stdout);
     }
@@ -124,7 +122,10 @@ int main (int argc, char** argv)
     const auto dropped = engine.totalDroppedSamples();
 
     std::printf ("recorded %.2f s; highest ring fill %.1f%%; dropped samples %lld; write errors %d\n",
-                 engine.getRecordingSeconds(), 100.0 * highestFill, (long long) dropped, errors);
+                 engine.getRecordingSeconds(),
+                 100.0 * highestFill,
+                 (long long) dropped,
+                 errors);
     std::printf ("recorder process CPU: %.1f s in %.1f s = %.1f%% of one core\n", cpu, wall, 100.0 * cpu / wall);
 
     auto files = folder.findChildFiles (juce::File::findFiles, false, "Soak_*.wav");

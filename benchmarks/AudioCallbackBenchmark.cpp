@@ -1,0 +1,96 @@
+// Molvane - multitrack recorder
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// The audio callback at full load (128 armed tracks recording, 512-frame blocks)
+// against copying the same samples into per-track rings and scanning their peak.
+#include "RatioReporter.h"
+#include "engine/RecorderEngine.h"
+#include "support/FakeAudioDevice.h"
+
+namespace
+{
+constexpr int numTracks = RecorderEngine::maxTracks;
+constexpr int blockSize = 512;
+
+juce::AudioBuffer<float> makeInput()
+{
+    juce::AudioBuffer<float> input (numTracks, blockSize);
+    juce::Random random (42);
+
+    for (int c = 0; c < numTracks; ++c)
+        for (int j = 0; j < blockSize; ++j)
+            input.setSample (c, j, random.nextFloat() * 1.6f - 0.8f);
+
+    return input;
+}
+
+void engineCallback (benchmark::State& state)
+{
+    auto engine = std::make_unique<RecorderEngine>();
+    FakeAudioDevice device (48000.0, blockSize, numTracks);
+    engine->audioDeviceAboutToStart (&device);
+    engine->loadProject (ProjectDef::makeDefault (numTracks));
+    engine->recording.store (true); // no disk writer: the loop below consumes the rings
+
+    const auto input = makeInput();
+
+    for (auto _ : state)
+    {
+        engine->audioDeviceIOCallbackWithContext (input.getArrayOfReadPointers(), numTracks, nullptr, 0, blockSize, {});
+
+        for (int i = 0; i < numTracks; ++i)
+        {
+            auto* ring = engine->getRingBuffer (i);
+            ring->readPos.store (ring->writePos.load (std::memory_order_acquire), std::memory_order_release);
+        }
+    }
+
+    engine->recording.store (false);
+
+    if (engine->totalDroppedSamples() != 0)
+        state.SkipWithError ("blocks were dropped");
+
+    state.SetItemsProcessed (state.iterations() * numTracks * blockSize);
+}
+
+void copyAndPeakBaseline (benchmark::State& state)
+{
+    std::vector<std::unique_ptr<TrackRingBuffer>> rings;
+    for (int i = 0; i < numTracks; ++i)
+        rings.push_back (std::make_unique<TrackRingBuffer>());
+
+    std::vector<float> peaks ((size_t) numTracks);
+    const auto input = makeInput();
+
+    for (auto _ : state)
+    {
+        for (int i = 0; i < numTracks; ++i)
+        {
+            const auto* source = input.getReadPointer (i);
+            auto& ring = *rings[(size_t) i];
+            const int start = ring.writePos.load (std::memory_order_relaxed);
+            const int firstPart = juce::jmin (blockSize, TrackRingBuffer::capacity - start);
+            std::copy (source, source + firstPart, ring.samples.get() + start);
+            std::copy (source + firstPart, source + blockSize, ring.samples.get());
+            ring.writePos.store ((start + blockSize) & (TrackRingBuffer::capacity - 1), std::memory_order_release);
+            ring.readPos.store (ring.writePos.load (std::memory_order_relaxed), std::memory_order_release);
+
+            const auto range = juce::FloatVectorOperations::findMinAndMax (source, blockSize);
+            peaks[(size_t) i] = juce::jmax (peaks[(size_t) i], -range.getStart(), range.getEnd());
+        }
+
+        benchmark::DoNotOptimize (peaks.data());
+        benchmark::ClobberMemory();
+    }
+
+    state.SetItemsProcessed (state.iterations() * numTracks * blockSize);
+}
+} // namespace
+
+BENCHMARK (engineCallback)->Unit (benchmark::kMicrosecond);
+BENCHMARK (copyAndPeakBaseline)->Unit (benchmark::kMicrosecond);
+
+int main (int argc, char** argv)
+{
+    return runWithComparisons (argc, argv, { { "engineCallback", "copyAndPeakBaseline", "audio callback, 128 tracks x 512 frames", false, 2.0 } });
+}
