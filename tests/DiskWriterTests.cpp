@@ -98,6 +98,37 @@ TEST (DiskWriter, ATakeOf1000SamplesHoldsExactlyThose)
     EXPECT_EQ (wav.samples, Rig::expected (0, 0, 1000));
 }
 
+TEST (DiskWriter, TwentyFourBitInputIsWrittenBitForBitAndLouderInputClips)
+{
+    // What each float becomes in the file: a 24-bit source (k / 2^23) comes back
+    // as k, rounding is to nearest, and anything beyond full scale clips.
+    const std::vector<std::pair<float, int>> cases {
+        { 8388607.0f / 8388608.0f, 8388607 },
+        { -1.0f, -8388608 },
+        { 1.0f, 8388607 },
+        { 1.5f, 8388607 },
+        { -3.0f, -8388608 },
+        { 0.5f, 4194304 },
+        { -4194305.0f / 8388608.0f, -4194305 },
+        { 0.4f / 8388608.0f, 0 },
+        { 0.6f / 8388608.0f, 1 },
+        { -0.6f / 8388608.0f, -1 },
+        { 0.0f, 0 },
+    };
+
+    Rig rig (48000.0, 1, 1, projectWith ({ { "A", 0, true } }));
+    EngineFeeder feeder (rig.engine, 1, 1, [&cases] (int, juce::int64 frame) { return cases[(size_t) frame].first; });
+    rig.engine.startRecording();
+    feeder.feed ((juce::int64) cases.size());
+    rig.engine.stopRecording();
+
+    const auto wav = readWav (rig.temp.wavFiles()[0]);
+    ASSERT_EQ (wav.samples.size(), cases.size());
+
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ (wav.samples[i], cases[i].second) << "input " << cases[i].first;
+}
+
 TEST (DiskWriter, FileNamesAreSafeEvenForAHostileSessionName)
 {
     const char* unsafe = " /\\:*?\"<>|";
