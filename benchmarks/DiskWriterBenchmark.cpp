@@ -30,25 +30,26 @@ juce::File benchFolder()
     return folder;
 }
 
-// Syncs every file (timed), or deletes them and lets the disk settle (untimed).
-void syncAndRemoveFiles (const juce::File& folder, bool remove)
+// Ends an iteration: every file synced to the disk (timed), then deleted and
+// the disk left to settle (untimed).
+void syncThenClear (benchmark::State& state, const juce::File& folder)
 {
-    for (const auto& f : folder.findChildFiles (juce::File::findFiles, false))
+    const auto files = folder.findChildFiles (juce::File::findFiles, false);
+
+    for (const auto& f : files)
     {
-        if (! remove)
-        {
-            const int fd = ::open (f.getFullPathName().toRawUTF8(), O_RDONLY);
-            ::fdatasync (fd);
-            ::close (fd);
-        }
-        else
-        {
-            f.deleteFile();
-        }
+        const int fd = ::open (f.getFullPathName().toRawUTF8(), O_RDONLY);
+        ::fdatasync (fd);
+        ::close (fd);
     }
 
-    if (remove)
-        ::sync();
+    state.PauseTiming();
+
+    for (const auto& f : files)
+        f.deleteFile();
+
+    ::sync();
+    state.ResumeTiming();
 }
 
 void diskWriterDrain (benchmark::State& state)
@@ -78,11 +79,7 @@ void diskWriterDrain (benchmark::State& state)
             writer.stopThread (60000);
         }
 
-        syncAndRemoveFiles (folder, false);
-
-        state.PauseTiming();
-        syncAndRemoveFiles (folder, true);
-        state.ResumeTiming();
+        syncThenClear (state, folder);
     }
 
     state.SetBytesProcessed (state.iterations() * bytesPerRun);
@@ -112,11 +109,7 @@ void plainBufferedWrites (benchmark::State& state)
             std::fclose (file);
         }
 
-        syncAndRemoveFiles (folder, false);
-
-        state.PauseTiming();
-        syncAndRemoveFiles (folder, true);
-        state.ResumeTiming();
+        syncThenClear (state, folder);
     }
 
     state.SetBytesProcessed (state.iterations() * bytesPerRun);
