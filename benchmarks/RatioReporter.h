@@ -35,7 +35,7 @@ public:
                 continue;
 
             const auto name = run.run_name.function_name;
-            times[name] = run.GetAdjustedRealTime();
+            times[name] = run.GetAdjustedRealTime() * nanosecondsPer (run.time_unit);
 
             if (const auto bytes = run.counters.find ("bytes_per_second"); bytes != run.counters.end())
                 rates[name] = bytes->second.value;
@@ -48,6 +48,17 @@ public:
 
         for (const auto& c : comparisons)
         {
+            if (c.baseline.empty())
+            {
+                if (times.count (c.subject))
+                {
+                    const double ms = times[c.subject] / 1e6;
+                    std::printf ("%s: %.2f ms (target: at most %.2f ms) %s\n", c.what.c_str(), ms, c.target, ms <= c.target ? "MET" : "MISSED");
+                }
+
+                continue;
+            }
+
             if (c.useThroughput ? (! rates.count (c.subject) || ! rates.count (c.baseline))
                                 : (! times.count (c.subject) || ! times.count (c.baseline)))
                 continue;
@@ -59,6 +70,21 @@ public:
     }
 
 private:
+    static double nanosecondsPer (benchmark::TimeUnit unit)
+    {
+        switch (unit)
+        {
+            case benchmark::kSecond:
+                return 1e9;
+            case benchmark::kMillisecond:
+                return 1e6;
+            case benchmark::kMicrosecond:
+                return 1e3;
+            default:
+                return 1.0;
+        }
+    }
+
     std::vector<Comparison> comparisons;
     std::map<std::string, double> times, rates;
 };

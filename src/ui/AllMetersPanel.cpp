@@ -1,0 +1,160 @@
+// Molvane - multitrack recorder
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "AllMetersPanel.h"
+
+namespace
+{
+namespace BridgeColours
+{
+    const juce::Colour background { 0xff101010 };
+    const juce::Colour card { 0xff171717 }, outline { 0xff282828 };
+    const juce::Colour armOn { 0xffcc2222 }, armOff { 0xff282828 };
+    const juce::Colour numberOff { 0xff666666 }, name { 0xffbdbdbd }, readout { 0xff666666 };
+    const juce::Colour well { 0xff070707 }, vu { 0xff3ca9ff };
+    const juce::Colour green { 0xff26bc4f }, yellow { 0xffd7cf28 }, red { 0xffee3030 };
+    const juce::Colour grid { 0xff282828 };
+} // namespace BridgeColours
+
+constexpr int inset = 4;
+constexpr int wellHeight = 74;
+
+// A meter position as a bar height in pixels, halves away from zero.
+int barHeight (float position)
+{
+    return (int) std::lround (position * (float) wellHeight);
+}
+} // namespace
+
+AllMetersPanel::AllMetersPanel (RecorderEngine& e)
+    : engine (e)
+{
+    startTimerHz (30);
+}
+
+AllMetersPanel::~AllMetersPanel() = default;
+
+void AllMetersPanel::resized() {}
+
+int AllMetersPanel::meterCount() const
+{
+    const int count = engine.trackCount();
+    return count == 0 ? 8 : juce::jlimit (1, RecorderEngine::maxTracks, count);
+}
+
+int AllMetersPanel::columnsForWidth (int width)
+{
+    return juce::jmax (1, juce::jmax (0, width - 2 * inset) / minCardWidth);
+}
+
+int AllMetersPanel::getPreferredHeight (int width) const
+{
+    const int columns = columnsForWidth (width);
+    const int rows = (meterCount() + columns - 1) / columns;
+    return rows * rowHeight + 2 * inset;
+}
+
+void AllMetersPanel::timerCallback()
+{
+    for (int i = 0; i < meterCount(); ++i)
+        meters[(size_t) i].tick (engine.getPPMLevel (i), engine.getVULevel (i));
+
+    repaint();
+}
+
+void AllMetersPanel::paint (juce::Graphics& g)
+{
+    g.fillAll (BridgeColours::background);
+
+    const int columns = columnsForWidth (getWidth());
+    const int cellWidth = juce::jmax (0, getWidth() - 2 * inset) / columns;
+
+    // Inside a viewport only a few rows are visible: skip the cards outside the clip.
+    const auto clip = g.getClipBounds();
+
+    for (int i = 0; i < meterCount(); ++i)
+    {
+        const juce::Rectangle<int> cell (inset + (i % columns) * cellWidth, inset + (i / columns) * rowHeight, cellWidth, rowHeight);
+
+        if (cell.intersects (clip))
+            drawCard (g, i, cell.getX(), cell.getY(), cellWidth);
+    }
+}
+
+void AllMetersPanel::drawCard (juce::Graphics& g, int slot, int cx, int cy, int cw) const
+{
+    const auto& meter = meters[(size_t) slot];
+    const bool armed = engine.isArmed (slot);
+    const int content = juce::jmax (0, cw - 14);
+
+    g.setColour (BridgeColours::card);
+    g.fillRoundedRectangle ((float) cx + 3.0f, (float) cy + 3.0f, (float) juce::jmax (0, cw - 6), 120.0f, 3.0f);
+    g.setColour (BridgeColours::outline);
+    g.drawRoundedRectangle ((float) cx + 3.5f, (float) cy + 3.5f, (float) juce::jmax (0, cw - 7), 119.0f, 3.0f, 1.0f);
+
+    const int marker = juce::jmin (content, 4);
+    g.setColour (armed ? BridgeColours::armOn : BridgeColours::armOff);
+    g.fillRect (cx + 7, cy + 6, marker, 14);
+
+    const int gap = juce::jmin (content - marker, 4);
+    const int numberWidth = juce::jmin (content - marker - gap, 20);
+    const int numberX = cx + 7 + marker + gap;
+
+    g.setColour (armed ? juce::Colours::white : BridgeColours::numberOff);
+    g.setFont (juce::Font (9.0f, juce::Font::bold));
+    g.drawText (juce::String (slot + 1).paddedLeft ('0', 2), numberX, cy + 3, numberWidth, 20, juce::Justification::centredLeft, true);
+
+    g.setColour (BridgeColours::name);
+    g.setFont (juce::Font (8.5f));
+    g.drawText (engine.getTrackName (slot), numberX + numberWidth, cy + 3, content - marker - gap - numberWidth, 20, juce::Justification::centredLeft, true);
+
+    g.setColour (BridgeColours::readout);
+    g.setFont (juce::Font (juce::Font::getDefaultMonospacedFontName(), 9.0f, juce::Font::plain));
+    g.drawText (MeterMath::levelToDbString (meter.displayPpm) + " dB", cx + 7, cy + 105, content, 18, juce::Justification::centred, true);
+
+    // The well's bottom edge is the zero line; bars grow upwards.
+    const int wellX = cx + 12, wellY = cy + 27, wellWidth = juce::jmax (0, cw - 24);
+    const int bottom = wellY + wellHeight;
+    g.setColour (BridgeColours::well);
+    g.fillRect (wellX, wellY, wellWidth, wellHeight);
+
+    if (const float v = MeterMath::linToMeterPos (meter.displayVu); v > 0.0f && cw - 28 > 0)
+    {
+        g.setColour (BridgeColours::vu.withAlpha (0.35f));
+        g.fillRect (cx + 14, bottom - barHeight (v), cw - 28, juce::jmax (barHeight (v), 1));
+    }
+
+    const float p = MeterMath::linToMeterPos (meter.displayPpm);
+    const int yellowBase = barHeight (MeterMath::yellowFrom), redBase = barHeight (MeterMath::redFrom);
+
+    if (const float green = juce::jmin (p, MeterMath::yellowFrom); green > 0.0f)
+    {
+        g.setColour (BridgeColours::green);
+        g.fillRect (wellX, bottom - barHeight (green), wellWidth, juce::jmax (barHeight (green), 1));
+    }
+
+    if (const float yellow = juce::jmin (p, MeterMath::redFrom); yellow > MeterMath::yellowFrom)
+    {
+        g.setColour (BridgeColours::yellow);
+        g.fillRect (wellX, bottom - barHeight (yellow), wellWidth, juce::jmax (barHeight (yellow) - yellowBase, 1));
+    }
+
+    if (p > MeterMath::redFrom)
+    {
+        g.setColour (BridgeColours::red);
+        g.fillRect (wellX, bottom - barHeight (p), wellWidth, juce::jmax (barHeight (p) - redBase, 1));
+    }
+
+    g.setColour (BridgeColours::grid);
+
+    for (const int k : MeterMath::gridSixtieths)
+        g.drawHorizontalLine (bottom - barHeight ((float) k / 60.0f), (float) wellX, (float) (wellX + wellWidth));
+
+    if (const float q = MeterMath::peakMarkerPos (meter.peakHold); q >= 0.0f)
+    {
+        g.setColour (juce::Colours::white);
+        g.fillRect (wellX, bottom - barHeight (q), wellWidth, 2);
+    }
+
+    g.setColour (BridgeColours::outline);
+    g.drawRect (wellX, wellY, wellWidth, wellHeight, 1);
+}

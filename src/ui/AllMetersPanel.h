@@ -1,0 +1,48 @@
+// Molvane - multitrack recorder
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "MeterMath.h"
+#include "engine/RecorderEngine.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+
+/** The meter bridge: a grid of cards, one per track, each with arm marker,
+    number, name, a vertical PPM meter with VU underlay and peak line, and a dB
+    readout.
+
+    Message thread only. Polls the engine 30 times a second and repaints.
+*/
+class AllMetersPanel final : public juce::Component,
+                             public juce::Timer
+{
+public:
+    static constexpr int minCardWidth = 66;
+    static constexpr int rowHeight = 126;
+
+    explicit AllMetersPanel (RecorderEngine& engine);
+    ~AllMetersPanel() override;
+
+    /** The height that shows every card at this width. */
+    int getPreferredHeight (int width) const;
+
+    /** Cards per row at this width. */
+    static int columnsForWidth (int width);
+
+    /** Cards shown: 8 with no tracks, else the track count capped at 128. */
+    int meterCount() const;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void timerCallback() override;
+
+private:
+    void drawCard (juce::Graphics& g, int slot, int cx, int cy, int cw) const;
+
+    RecorderEngine& engine;
+    std::array<MeterMath::Ballistics, RecorderEngine::maxTracks> meters {};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AllMetersPanel)
+};

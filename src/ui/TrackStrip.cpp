@@ -1,0 +1,233 @@
+// Molvane - multitrack recorder
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "TrackStrip.h"
+
+namespace
+{
+namespace StripColours
+{
+    const juce::Colour background { 0xff141414 };
+    const juce::Colour armOn { 0xffcc2222 }, armOff { 0xff2a2a2a };
+    const juce::Colour number { 0xff555555 }, nameOff { 0xff666666 };
+    const juce::Colour separator { 0xff222222 };
+    const juce::Colour meterWell { 0xff0a0a0a }, vu { 0xff44aaff };
+    const juce::Colour green { 0xff22bb44 }, yellow { 0xffd4cc00 }, red { 0xffee2222 };
+    const juce::Colour grid { 0xff303030 };
+    const juce::Colour waveWell { 0xff0d0d0d }, centreLine { 0xff1e1e1e };
+} // namespace StripColours
+} // namespace
+
+TrackStrip::TrackStrip (int index, RecorderEngine& e)
+    : trackIndex (index), engine (e)
+{
+    startTimerHz (30);
+}
+
+TrackStrip::~TrackStrip() = default;
+
+void TrackStrip::resized() {}
+
+void TrackStrip::mouseDown (const juce::MouseEvent& event)
+{
+    if (event.x <= armWidth - 1)
+        engine.setArmed (trackIndex, ! engine.isArmed (trackIndex));
+}
+
+void TrackStrip::timerCallback()
+{
+    meter.tick (engine.getPPMLevel (trackIndex), engine.getVULevel (trackIndex));
+
+    // The newest columns, oldest first. A column the audio thread replaces while
+    // we copy shows at the old end of the copy, which a display can live with.
+    if (const auto* buffer = engine.getWaveformBuffer (trackIndex))
+    {
+        const auto count = (int) buffer->writeCount.load (std::memory_order_acquire);
+
+        if (count > 0)
+        {
+            const int n = juce::jmin (count, WaveformBuffer::numColumns);
+
+            for (int k = 0; k < n; ++k)
+                waveform[(size_t) k] = buffer->columns[(size_t) ((count - n + k) % WaveformBuffer::numColumns)];
+        }
+    }
+
+    repaint();
+}
+
+void TrackStrip::paint (juce::Graphics& g)
+{
+    const int w = getWidth(), h = getHeight();
+    const bool armed = engine.isArmed (trackIndex);
+
+    g.fillAll (StripColours::background);
+
+    const int info = juce::jmin (w, infoWidth);
+    const int arm = juce::jmin (w, armWidth);
+
+    g.setColour (armed ? StripColours::armOn : StripColours::armOff);
+    g.fillRoundedRectangle (2.0f, 3.0f, (float) juce::jmax (0, arm - 4), (float) juce::jmax (0, h - 6), 2.0f);
+
+    g.setColour (juce::Colours::white.withAlpha (0.8f));
+    g.setFont (juce::Font (8.0f, juce::Font::bold));
+    g.drawText ("ARM", 0, 0, arm, h, juce::Justification::centred, true);
+
+    const int numberWidth = juce::jmin (info - arm, 26);
+    g.setColour (StripColours::number);
+    g.setFont (juce::Font (8.0f));
+    g.drawText (juce::String (trackIndex + 1).paddedLeft ('0', 2), arm, 0, numberWidth, h, juce::Justification::centred, true);
+
+    g.setColour (armed ? juce::Colours::white : StripColours::nameOff);
+    g.setFont (juce::Font (9.5f));
+    g.drawText (engine.getTrackName (trackIndex), arm + numberWidth + 2, 0, juce::jmax (0, info - arm - numberWidth - 4), h, juce::Justification::centredLeft, true);
+
+    const int meterH = juce::jmin (h, meterHeight);
+    drawMeter (g, { info, 0, w - info, meterH });
+    drawWaveform (g, { info, meterH, w - info, h - meterH }, armed);
+
+    g.setColour (StripColours::separator);
+    g.drawHorizontalLine (h - 1, 0.0f, (float) w);
+}
+
+void TrackStrip::drawMeter (juce::Graphics& g, juce::Rectangle<int> area) const
+{
+    const int x = area.getX() + 4, y = area.getY() + 3;
+    const int W = juce::jmax (0, area.getWidth() - 8), H = juce::jmax (0, area.getHeight() - 6);
+
+    g.setColour (StripColours::meterWell);
+    g.fillRect (x, y, W, H);
+
+    if (const int vuWidth = (int) (MeterMath::linToMeterPos (meter.displayVu) * (float) W); vuWidth >= 1)
+    {
+        g.setColour (StripColours::vu.withAlpha (0.4f));
+        g.fillRect (x, y, vuWidth, H);
+    }
+
+    const float p = MeterMath::linToMeterPos (meter.displayPpm);
+
+    if (const int length = (int) (p * (float) W); length >= 1)
+    {
+        int drawn = (int) (juce::jmin (p, MeterMath::yellowFrom) * (float) W);
+
+        if (drawn >= 1)
+        {
+            g.setColour (StripColours::green);
+            g.fillRect (x, y, drawn, H);
+        }
+
+        if (p > MeterMath::yellowFrom)
+        {
+            const int end = (int) (juce::jmin (p, MeterMath::redFrom) * (float) W);
+
+            if (end - drawn >= 1)
+            {
+                g.setColour (StripColours::yellow);
+                g.fillRect (x + drawn, y, end - drawn, H);
+                drawn = end;
+            }
+        }
+
+        if (p > MeterMath::redFrom && length - drawn >= 1)
+        {
+            g.setColour (StripColours::red);
+            g.fillRect (x + drawn, y, length - drawn, H);
+        }
+    }
+
+    if (const float q = MeterMath::peakMarkerPos (meter.peakHold); q >= 0.0f)
+    {
+        g.setColour (juce::Colours::white);
+        g.fillRect (x + (int) (q * (float) W), y, 2, H);
+    }
+
+    g.setColour (StripColours::grid);
+
+    for (const int k : MeterMath::gridSixtieths)
+        g.drawVerticalLine (x + (int) ((float) W * (float) k / 60.0f), (float) y, (float) (y + H));
+}
+
+// Entries up to the first digital silence after entry 0: what the take holds so far.
+int TrackStrip::drawableEntries() const noexcept
+{
+    for (int i = 1; i < WaveformBuffer::numColumns; ++i)
+        if (waveform[(size_t) i].min == 0.0f && waveform[(size_t) i].max == 0.0f)
+            return i;
+
+    return WaveformBuffer::numColumns;
+}
+
+void TrackStrip::drawWaveform (juce::Graphics& g, juce::Rectangle<int> area, bool armed) const
+{
+    const int X = area.getX() + 4, Y = area.getY() + 2;
+    const int W = juce::jmax (0, area.getWidth() - 8), H = juce::jmax (0, area.getHeight() - 4);
+
+    g.setColour (StripColours::waveWell);
+    g.fillRect (X, Y, W, H);
+
+    const int Yc = Y + H / 2;
+    g.setColour (StripColours::centreLine);
+    g.drawHorizontalLine (Yc, (float) X, (float) (X + W));
+
+    const int n = drawableEntries();
+
+    if (n < 2)
+        return;
+
+    const float z = juce::jmax (zoom, 0.1f);
+    const float scale = (float) H * 0.5f * 0.92f;
+    g.setColour ((armed ? StripColours::red : StripColours::green).withAlpha (0.6f));
+
+    const auto drawColumn = [&] (int j, float low, float high)
+    {
+        float top = (float) Yc - low * scale, bottom = (float) Yc - high * scale;
+
+        if (top > bottom)
+            std::swap (top, bottom);
+
+        if (bottom - top < 1.0f)
+            bottom = top + 1.0f;
+
+        g.drawVerticalLine (X + j, top, bottom);
+    };
+
+    if (z >= 1.0f)
+    {
+        const int visible = juce::jmin (n, (int) ((float) W / z));
+        const int start = n - visible;
+
+        for (int j = 0; j < W; ++j)
+        {
+            const int i = start + (int) ((float) j / z);
+
+            if (i >= n)
+                break;
+
+            drawColumn (j, waveform[(size_t) i].min, waveform[(size_t) i].max);
+        }
+    }
+    else
+    {
+        const float s = 1.0f / z;
+        const int visible = juce::jmin (n, (int) (s * (float) W));
+        const int start = n - visible;
+
+        for (int j = 0; j < W; ++j)
+        {
+            const int first = start + (int) (s * (float) j);
+
+            if (first >= n)
+                break;
+
+            const int last = juce::jmin (n - 1, start + (int) (s * (float) (j + 1)));
+            float low = 1.0f, high = -1.0f;
+
+            for (int i = first; i <= last; ++i)
+            {
+                low = juce::jmin (low, waveform[(size_t) i].min);
+                high = juce::jmax (high, waveform[(size_t) i].max);
+            }
+
+            drawColumn (j, low, high);
+        }
+    }
+}

@@ -1,0 +1,51 @@
+// Molvane - multitrack recorder
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "MeterMath.h"
+#include "engine/RecorderEngine.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+
+/** One track's 68-px row on the recorder screen: arm pad, number, name, a
+    horizontal PPM meter with VU underlay and peak hold, and a scrolling min/max
+    waveform.
+
+    Message thread only. Polls the engine 30 times a second (level getters are
+    relaxed loads, the waveform's writeCount an acquire load) and repaints.
+*/
+class TrackStrip final : public juce::Component,
+                         public juce::Timer
+{
+public:
+    static constexpr int infoWidth = 180;
+    static constexpr int armWidth = 28;
+    static constexpr int meterHeight = 20;
+
+    TrackStrip (int trackIndex, RecorderEngine& engine);
+    ~TrackStrip() override;
+
+    void mouseDown (const juce::MouseEvent& event) override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void timerCallback() override;
+
+    /** Pixel columns per waveform entry; the recorder screen writes it, paint reads it. */
+    float zoom = 1.0f;
+
+private:
+    using Entry = WaveformBuffer::Column;
+
+    void drawMeter (juce::Graphics& g, juce::Rectangle<int> area) const;
+    void drawWaveform (juce::Graphics& g, juce::Rectangle<int> area, bool armed) const;
+    int drawableEntries() const noexcept;
+
+    const int trackIndex;
+    RecorderEngine& engine;
+    MeterMath::Ballistics meter;
+    std::array<Entry, WaveformBuffer::numColumns> waveform {};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackStrip)
+};
