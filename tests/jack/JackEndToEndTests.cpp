@@ -6,6 +6,7 @@
 #include "JackRig.h"
 #include "support/TestFiles.h"
 #include "support/TestSignal.h"
+#include "ui/RecorderComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -66,4 +67,33 @@ TEST (JackEndToEnd, EveryFileHoldsItsChannelSampleForSampleFromTheSameFrame)
         for (size_t i = 0; i < wav.samples.size(); ++i)
             ASSERT_EQ (wav.samples[i], TestSignal::value24 (channels[t], startFrame + (juce::int64) i)) << "sample " << i;
     }
+}
+
+TEST (JackEndToEnd, ADeviceChangeDuringARecordingEndsItAndTheScreenShowsItWithinATick)
+{
+    TempFolder temp;
+    JackRig rig;
+    const auto error = rig.open();
+    ASSERT_TRUE (error.isEmpty()) << error;
+
+    RecorderComponent screen (rig.deviceManager);
+    screen.setSize (960, 720);
+    screen.loadProject (ProjectDef::makeDefault (2));
+    screen.setOutputDirectory (temp.get());
+    screen.triggerRecord();
+    ASSERT_TRUE (screen.engine.recording.load());
+    JackRig::pump (500);
+    ASSERT_GT (screen.engine.getRecordingSeconds(), 0.1);
+
+    rig.deviceManager.closeAudioDevice();
+    EXPECT_FALSE (screen.engine.recording.load());
+
+    JackRig::pump (120); // one tick of the 10 Hz readout
+    EXPECT_EQ (dynamic_cast<juce::Button*> (screen.findChildWithID ("recButton"))->getButtonText(), "REC");
+    EXPECT_EQ (dynamic_cast<juce::Label*> (screen.findChildWithID ("transportLabel"))->getText(), "STOPPED");
+
+    // What was recorded is complete on disk.
+    const auto files = temp.wavFiles();
+    ASSERT_EQ (files.size(), 2);
+    EXPECT_GT (readWav (files[0]).samples.size(), 4800u);
 }

@@ -1,0 +1,491 @@
+// Molvane - multitrack recorder
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "RecorderComponent.h"
+#include "RecordingHelp.h"
+
+#include <juce_audio_utils/juce_audio_utils.h>
+
+namespace
+{
+const juce::Colour grey { 0xff888888 }, red { 0xffff4444 }, amber { 0xffffaa33 };
+const juce::Colour recColour { 0xffdd2222 };
+
+constexpr int stripHeight = 68;
+
+void setUpLabel (juce::Label& label, const juce::String& id, const juce::String& text, const juce::Font& font, juce::Colour colour)
+{
+    label.setComponentID (id);
+    label.setText (text, juce::dontSendNotification);
+    label.setFont (font);
+    label.setColour (juce::Label::textColourId, colour);
+}
+
+void setUpButton (juce::TextButton& button, const juce::String& id, const juce::String& text, juce::Colour colour, juce::Colour textColour)
+{
+    button.setComponentID (id);
+    button.setButtonText (text);
+    button.setColour (juce::TextButton::buttonColourId, colour);
+    button.setColour (juce::TextButton::textColourOffId, textColour);
+}
+
+juce::Font mono (float height)
+{
+    return { juce::Font::getDefaultMonospacedFontName(), height, juce::Font::plain };
+}
+} // namespace
+
+RecorderComponent::RecorderComponent (juce::AudioDeviceManager& dm)
+    : deviceManager (dm),
+      outputDirectory (juce::File::getSpecialLocation (juce::File::userDesktopDirectory).getChildFile ("Molvane Sessions"))
+{
+    setUpLabel (titleLabel, "titleLabel", "MOLVANE", juce::Font (15.0f, juce::Font::bold), juce::Colours::white);
+    setUpLabel (projectLabel, "projectLabel", {}, juce::Font (11.0f), grey);
+    setUpLabel (timeLabel, "timeLabel", "00:00:00.000", mono (18.0f), juce::Colours::white);
+    setUpLabel (bytesLabel, "bytesLabel", {}, juce::Font (10.0f), grey);
+    setUpLabel (transportLabel, "transportLabel", "STOPPED", juce::Font (10.0f), grey);
+    setUpLabel (statusLabel, "statusLabel", "READY", juce::Font (10.0f, juce::Font::bold), grey);
+    setUpLabel (zoomLabel, "zoomLabel", "ZOOM", juce::Font (9.0f), grey);
+    setUpLabel (zoomValueLabel, "zoomValueLabel", "10s", mono (10.0f), grey);
+
+    setUpButton (editButton, "editButton", "< EDIT", juce::Colour (0xff1e1e2a), juce::Colour (0xff8888cc));
+    setUpButton (deviceButton, "deviceButton", "DEVICE", juce::Colour (0xff2a2a2a), grey);
+    setUpButton (outputButton, "outputButton", "OUTPUT", juce::Colour (0xff2a2a2a), grey);
+    setUpButton (oscButton, "oscButton", "OSC", juce::Colour (0xff1a2a1a), juce::Colour (0xff66cc66));
+    setUpButton (helpButton, "helpButton", "HELP", juce::Colour (0xff242424), juce::Colour (0xffcfcfcf));
+    setUpButton (recButton, "recButton", "REC", recColour, juce::Colours::white);
+    setUpButton (armAllButton, "armAllButton", "ARM ALL", juce::Colour (0xff2a2a2a), grey);
+    setUpButton (disarmAllButton, "disarmAllButton", "DISARM ALL", juce::Colour (0xff2a2a2a), grey);
+    setUpButton (viewButton, "viewButton", "METERS", juce::Colour (0xff1a2630), juce::Colour (0xff78b7dd));
+    setUpButton (splitButton, "splitButton", "SPLIT OFF", juce::Colour (0xff242018), juce::Colour (0xffddbb78));
+
+    // A callback that may destroy this screen is the last thing it does.
+    editButton.onClick = [this]
+    {
+        if (onBackToEditor)
+            onBackToEditor();
+    };
+    deviceButton.onClick = [this]
+    { showDeviceDialog(); };
+    outputButton.onClick = [this]
+    { chooseOutputDir(); };
+    oscButton.onClick = [this]
+    { showOscSettings(); };
+    helpButton.onClick = []
+    { showRecordingHelp(); };
+    recButton.onClick = [this]
+    {
+        if (engine.recording.load())
+            triggerStop();
+        else
+            triggerRecord();
+    };
+    armAllButton.onClick = [this]
+    { armAll (true); };
+    disarmAllButton.onClick = [this]
+    { armAll (false); };
+    viewButton.onClick = [this]
+    {
+        showingMeters = ! showingMeters;
+        updateViewMode();
+    };
+    splitButton.onClick = [this]
+    { cycleSplitMode(); };
+
+    zoomSlider.setComponentID ("zoomSlider");
+    zoomSlider.setSliderStyle (juce::Slider::LinearHorizontal);
+    zoomSlider.setRange (0.25, 8.0, 0.0);
+    zoomSlider.setSkewFactorFromMidPoint (1.0);
+    zoomSlider.setValue (1.0, juce::dontSendNotification);
+    zoomSlider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    zoomSlider.setColour (juce::Slider::backgroundColourId, juce::Colour (0xff222222));
+    zoomSlider.setColour (juce::Slider::trackColourId, juce::Colour (0xff444444));
+    zoomSlider.setColour (juce::Slider::thumbColourId, grey);
+    zoomSlider.onValueChange = [this]
+    {
+        zoom = (float) zoomSlider.getValue();
+        applyZoom();
+        const double seconds = zoomToSeconds (zoom);
+        zoomValueLabel.setText (seconds < 10.0 ? juce::String (seconds, 1) + "s" : juce::String ((int) seconds) + "s",
+                                juce::dontSendNotification);
+    };
+
+    viewport.setComponentID ("viewport");
+    viewport.setViewedComponent (&trackList, false);
+    viewport.setScrollBarsShown (true, false, false, false);
+    viewport.setScrollBarThickness (8);
+    trackList.setComponentID ("trackList");
+    allMetersPanel.setComponentID ("allMetersPanel");
+
+    for (auto* child : std::initializer_list<juce::Component*> { &titleLabel, &projectLabel, &editButton, &deviceButton, &outputButton, &oscButton, &helpButton, &recButton, &timeLabel, &bytesLabel, &transportLabel, &statusLabel, &armAllButton, &disarmAllButton, &viewButton, &splitButton, &zoomLabel, &zoomSlider, &zoomValueLabel, &viewport })
+        addAndMakeVisible (child);
+
+    deviceManager.addAudioCallback (&engine);
+    deviceManager.addChangeListener (this);
+    buildTrackList();
+    startTimerHz (10);
+}
+
+RecorderComponent::~RecorderComponent()
+{
+    stopTimer();
+    engine.stopRecording();
+    deviceManager.removeAudioCallback (&engine);
+    deviceManager.removeChangeListener (this);
+    fileChooser.reset();
+}
+
+//==============================================================================
+void RecorderComponent::loadProject (const ProjectDef& project)
+{
+    engine.loadProject (project);
+    engine.setOutputDirectory (outputDirectory);
+    projectLabel.setText (project.name, juce::dontSendNotification);
+    buildTrackList();
+}
+
+void RecorderComponent::setOutputDirectory (const juce::File& folder)
+{
+    outputDirectory = folder;
+    engine.setOutputDirectory (outputDirectory);
+}
+
+void RecorderComponent::triggerRecord()
+{
+    if (engine.recording.load())
+        return;
+
+    outputDirectory.createDirectory();
+    engine.setOutputDirectory (outputDirectory);
+    engine.setAutoSplitMinutes (splitMinutes);
+
+    const auto bps = estimatedBytesPerSecond();
+    const auto free = outputDirectory.getBytesFreeOnVolume();
+
+    if (bps > 0 && free > 0 && free < bps * 600)
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Molvane", "Not enough free disk space for 10 minutes of recording.");
+        return;
+    }
+
+    if (bps > 0 && free > 0 && free < bps * 28800)
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Molvane", "Free disk space is below the estimate for 8 hours. Recording will start, but keep an eye on the disk warning.");
+
+    engine.startRecording();
+    updateTransportButton();
+}
+
+void RecorderComponent::triggerStop()
+{
+    engine.stopRecording();
+    updateTransportButton();
+}
+
+void RecorderComponent::refreshArming()
+{
+    for (auto* strip : strips)
+        strip->repaint();
+}
+
+void RecorderComponent::armAll (bool armed)
+{
+    for (int i = 0; i < engine.trackCount(); ++i)
+        engine.setArmed (i, armed);
+
+    refreshArming();
+}
+
+juce::int64 RecorderComponent::estimatedBytesPerSecond() const
+{
+    return (juce::int64) engine.armedCount() * juce::jmax (1, (int) engine.sampleRate) * 3;
+}
+
+//==============================================================================
+void RecorderComponent::buildTrackList()
+{
+    for (int i = strips.size(); --i >= 0;)
+        strips.remove (i);
+
+    trackList.removeAllChildren();
+
+    const int n = engine.trackCount() > 0 ? engine.trackCount() : 8;
+
+    for (int i = 0; i < n; ++i)
+    {
+        auto* strip = strips.add (std::make_unique<TrackStrip> (i, engine));
+        strip->zoom = zoom;
+        trackList.addAndMakeVisible (strip);
+    }
+
+    resized();
+    repaint();
+}
+
+void RecorderComponent::updateViewMode()
+{
+    viewButton.setButtonText (showingMeters ? "TRACKS" : "METERS");
+    viewport.setViewedComponent (showingMeters ? static_cast<juce::Component*> (&allMetersPanel) : &trackList, false);
+    viewport.setViewPosition (0, 0);
+    resized();
+    repaint();
+}
+
+void RecorderComponent::cycleSplitMode()
+{
+    if (engine.recording.load())
+        return;
+
+    switch (splitMinutes)
+    {
+        case 0:
+            splitMinutes = 60;
+            break;
+        case 60:
+            splitMinutes = 90;
+            break;
+        case 90:
+            splitMinutes = 120;
+            break;
+        default:
+            splitMinutes = 0;
+            break;
+    }
+
+    engine.setAutoSplitMinutes (splitMinutes);
+    updateSplitButton();
+}
+
+void RecorderComponent::updateSplitButton()
+{
+    splitButton.setButtonText (splitMinutes <= 0 ? juce::String ("SPLIT OFF") : "SPLIT " + juce::String (splitMinutes));
+    splitButton.setColour (juce::TextButton::buttonColourId, juce::Colour (splitMinutes > 0 ? 0xff3a2b18 : 0xff242018));
+}
+
+void RecorderComponent::applyZoom()
+{
+    for (auto* strip : strips)
+        strip->zoom = zoom;
+}
+
+// The waveform is the viewport less 10 px of content margin, the 180-px
+// information column and 4 px of inset on each side.
+double RecorderComponent::zoomToSeconds (float z) const
+{
+    const double entries = juce::jmin ((double) (juce::jmax (viewport.getWidth(), 298) - 198) / (double) z, (double) WaveformBuffer::numColumns);
+    return entries * WaveformBuffer::samplesPerColumn / (double) juce::jmax (1, (int) engine.sampleRate);
+}
+
+void RecorderComponent::updateTransportButton()
+{
+    const bool isRecording = engine.recording.load();
+    recButton.setButtonText (isRecording ? "STOP" : "REC");
+    recButton.setColour (juce::TextButton::buttonColourId, isRecording ? red : recColour);
+    transportLabel.setText (isRecording ? "RECORDING" : "STOPPED", juce::dontSendNotification);
+    transportLabel.setColour (juce::Label::textColourId, isRecording ? red : grey);
+}
+
+//==============================================================================
+void RecorderComponent::chooseOutputDir()
+{
+    fileChooser = std::make_unique<juce::FileChooser> ("Select output directory", outputDirectory, juce::String(), true, false, nullptr);
+
+    fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
+                              [safeThis = juce::Component::SafePointer<RecorderComponent> (this)] (const juce::FileChooser& chooser)
+                              {
+                                  if (safeThis != nullptr && chooser.getResult().exists())
+                                      safeThis->setOutputDirectory (chooser.getResult());
+                              });
+}
+
+// The connection dialog comes with remote control; until then the button is inert.
+void RecorderComponent::showOscSettings() {}
+
+void RecorderComponent::showRecordingHelp()
+{
+    RecordingHelp::show();
+}
+
+void RecorderComponent::showDeviceDialog()
+{
+    auto selector = std::make_unique<juce::AudioDeviceSelectorComponent> (deviceManager, 0, RecorderEngine::maxTracks, 0, 0, false, false, true, false);
+    selector->setSize (500, 420);
+
+    juce::DialogWindow::LaunchOptions options;
+    options.content.setOwned (selector.release());
+    options.dialogTitle = "Audio Device";
+    options.dialogBackgroundColour = juce::Colour (0xff1e1e1e);
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = true;
+    options.resizable = false;
+    options.componentToCentreAround = nullptr;
+    options.launchAsync();
+}
+
+void RecorderComponent::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    buildTrackList();
+}
+
+//==============================================================================
+void RecorderComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff111111));
+}
+
+void RecorderComponent::resized()
+{
+    auto area = getLocalBounds().reduced (6);
+
+    const auto place = [] (juce::Rectangle<int>& row, juce::Component* component, int width)
+    {
+        const auto slot = row.removeFromLeft (width);
+
+        if (component != nullptr)
+            component->setBounds (slot);
+
+        return slot;
+    };
+
+    auto header = area.removeFromTop (32);
+    place (header, &titleLabel, 88);
+    place (header, &projectLabel, 140);
+    place (header, &editButton, 66);
+    place (header, nullptr, 6);
+    place (header, &deviceButton, 62);
+    place (header, nullptr, 4);
+    place (header, &outputButton, 62);
+    place (header, nullptr, 4);
+    place (header, &oscButton, 52);
+    place (header, nullptr, 4);
+    place (header, &helpButton, 52);
+
+    area.removeFromTop (4);
+    auto transport = area.removeFromTop (40);
+    recButton.setBounds (place (transport, nullptr, 80).reduced (0, 4));
+    place (transport, nullptr, 8);
+    place (transport, &timeLabel, 160);
+    place (transport, nullptr, 8);
+    place (transport, &transportLabel, 100);
+    place (transport, nullptr, 8);
+    place (transport, &bytesLabel, 110);
+    place (transport, nullptr, 8);
+    place (transport, &statusLabel, 180);
+
+    area.removeFromTop (4);
+    auto tools = area.removeFromTop (26);
+    place (tools, &armAllButton, 70);
+    place (tools, nullptr, 4);
+    place (tools, &disarmAllButton, 80);
+    place (tools, nullptr, 8);
+    place (tools, &viewButton, 72);
+    place (tools, nullptr, 8);
+    place (tools, &splitButton, 88);
+    place (tools, nullptr, 12);
+    place (tools, &zoomLabel, 38);
+    place (tools, &zoomSlider, 160);
+    place (tools, nullptr, 4);
+    place (tools, &zoomValueLabel, 36);
+
+    area.removeFromTop (4);
+    viewport.setBounds (area);
+
+    const int contentWidth = juce::jmax (1, getWidth() - 12 - 10);
+
+    if (showingMeters)
+    {
+        allMetersPanel.setBounds (0, 0, contentWidth, juce::jmax (allMetersPanel.getPreferredHeight (contentWidth), viewport.getHeight()));
+    }
+    else
+    {
+        trackList.setBounds (0, 0, contentWidth, juce::jmax (1, stripHeight * strips.size()));
+
+        for (int i = 0; i < strips.size(); ++i)
+            strips[i]->setBounds (0, stripHeight * i, contentWidth, stripHeight);
+    }
+}
+
+//==============================================================================
+void RecorderComponent::timerCallback()
+{
+    updateTransportButton();
+
+    juce::String time;
+    formatTime (engine.getRecordingSeconds(), time);
+    timeLabel.setText (time, juce::dontSendNotification);
+
+    bytesLabel.setText (formatBytes (engine.bytesWritten()), juce::dontSendNotification);
+
+    updateSafetyStatus();
+}
+
+void RecorderComponent::formatTime (double seconds, juce::String& out)
+{
+    // Every field truncates; milliseconds in 64 bits so that very long takes stay defined.
+    const auto ms = (juce::int64) (seconds * 1000.0);
+    out = juce::String ((juce::int64) (seconds / 3600.0)).paddedLeft ('0', 2)
+          + ":" + juce::String ((juce::int64) (seconds / 60.0) % 60).paddedLeft ('0', 2)
+          + ":" + juce::String ((juce::int64) seconds % 60).paddedLeft ('0', 2)
+          + "." + juce::String (ms % 1000).paddedLeft ('0', 3);
+}
+
+juce::String RecorderComponent::formatBytes (juce::int64 bytes)
+{
+    return bytes >= 1048576 ? juce::String (bytes / 1048576) + " MB" : juce::String (bytes / 1024) + " KB";
+}
+
+juce::String RecorderComponent::formatRemainingTime (double seconds)
+{
+    if (seconds < 0.0)
+        return {};
+
+    const auto minutes = (juce::int64) (seconds / 60.0);
+
+    if (minutes >= 60)
+        return juce::String (minutes / 60) + "h " + juce::String (minutes % 60) + "m";
+
+    return juce::String (minutes) + "m";
+}
+
+void RecorderComponent::updateSafetyStatus()
+{
+    SafetyInputs inputs;
+    inputs.droppedSamples = engine.totalDroppedSamples();
+    inputs.writeErrors = engine.diskWriteErrors();
+    inputs.maxRingFill = engine.maxRingFillRatio();
+    inputs.freeBytes = outputDirectory.getBytesFreeOnVolume();
+    inputs.bytesPerSecond = estimatedBytesPerSecond();
+    inputs.recording = engine.recording.load();
+    inputs.segmentIndex = engine.currentSegmentIndex();
+
+    const auto [text, colour] = safetyStatusFor (inputs);
+    statusLabel.setText (text, juce::dontSendNotification);
+    statusLabel.setColour (juce::Label::textColourId, colour);
+}
+
+std::pair<juce::String, juce::Colour> RecorderComponent::safetyStatusFor (const SafetyInputs& in)
+{
+    if (in.writeErrors >= 1)
+        return { "DISK ERR " + juce::String (in.writeErrors), red };
+
+    if (in.droppedSamples >= 1)
+        return { "DROPS " + juce::String (in.droppedSamples), red };
+
+    if (in.maxRingFill >= 0.8f)
+        return { "BUFFER " + juce::String ((int) std::lround (in.maxRingFill * 100.0f)) + "%", amber };
+
+    // The disk rows need a known data rate and a known free space.
+    if (in.bytesPerSecond >= 1 && in.freeBytes >= 1)
+    {
+        const double remaining = (double) in.freeBytes / (double) in.bytesPerSecond;
+
+        if (remaining < 1800.0)
+            return { "LOW DISK " + formatRemainingTime (remaining), red };
+
+        if (remaining < 7200.0)
+            return { "DISK " + formatRemainingTime (remaining), amber };
+
+        if (in.recording && in.segmentIndex >= 2)
+            return { "SEG " + juce::String (in.segmentIndex), grey };
+    }
+
+    return { "OK", grey };
+}

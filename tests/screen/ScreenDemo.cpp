@@ -1,0 +1,64 @@
+// Molvane - multitrack recorder
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// The recorder screen in a real window, recording eight tracks of the test
+// signal from the JACK server, for screenshots:  molvane_screen_demo FEEDER FOLDER
+// Prints "tracks" once the strips show signal and "meters" once the meter
+// bridge does, holding each view for three seconds, then stops and exits.
+#include "jack/JackRig.h"
+#include "ui/RecorderComponent.h"
+
+#include <cstdio>
+
+int main (int argc, char** argv)
+{
+    if (argc != 3)
+        return 2;
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    JackRig rig;
+
+    if (const auto error = rig.open(); error.isNotEmpty())
+    {
+        std::fprintf (stderr, "%s\n", error.toRawUTF8());
+        return 1;
+    }
+
+    juce::DocumentWindow window ("Molvane", juce::Colour (0xff111111), juce::DocumentWindow::allButtons);
+    auto* screen = new RecorderComponent (rig.deviceManager);
+    window.setContentOwned (screen, false);
+    window.setResizable (true, false);
+    window.setBounds (0, 0, 960, 720 + window.getTitleBarHeight());
+
+    auto project = ProjectDef::makeDefault (8);
+    project.name = "Festival Main Stage";
+    const char* names[] = { "Kick In", "Snare Top", "Hi-Hat", "Bass DI", "Gtr L", "Gtr R", "Vox Lead", "Audience" };
+
+    for (int i = 0; i < 8; ++i)
+        project.tracks[(size_t) i].name = names[i];
+
+    project.tracks[5].armed = false;
+    screen->loadProject (project);
+    screen->setOutputDirectory (juce::File (juce::String (argv[2])));
+    window.setVisible (true);
+
+    if (! rig.startFeeder (argv[1], 8))
+        return 1;
+
+    screen->cycleSplitMode();
+    screen->triggerRecord();
+
+    for (const char* view : { "tracks", "meters" })
+    {
+        JackRig::pump (2500);
+        std::printf ("%s\n", view);
+        std::fflush (stdout);
+        JackRig::pump (3000);
+
+        if (auto* button = dynamic_cast<juce::Button*> (screen->findChildWithID ("viewButton")))
+            button->triggerClick();
+    }
+
+    screen->triggerStop();
+    return 0;
+}

@@ -1,0 +1,255 @@
+// Molvane - multitrack recorder
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "support/TestFiles.h"
+#include "ui/RecorderComponent.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+template <typename Type = juce::Component>
+Type& child (juce::Component& screen, const juce::String& id)
+{
+    auto* found = dynamic_cast<Type*> (screen.findChildWithID (id));
+
+    if (found == nullptr)
+        throw std::runtime_error (("no child " + id).toStdString());
+
+    return *found;
+}
+
+juce::String labelText (juce::Component& screen, const juce::String& id)
+{
+    return child<juce::Label> (screen, id).getText();
+}
+
+juce::String buttonText (juce::Component& screen, const juce::String& id)
+{
+    return child<juce::Button> (screen, id).getButtonText();
+}
+
+/** A screen on a device manager with no device open. */
+struct Screen
+{
+    Screen() { screen.setSize (960, 720); }
+
+    juce::AudioDeviceManager deviceManager;
+    RecorderComponent screen { deviceManager };
+};
+} // namespace
+
+TEST (RecorderComponent, LayoutAt960By720)
+{
+    Screen s;
+    const std::pair<const char*, juce::Rectangle<int>> expected[] = {
+        { "titleLabel", { 6, 6, 88, 32 } },
+        { "projectLabel", { 94, 6, 140, 32 } },
+        { "editButton", { 234, 6, 66, 32 } },
+        { "deviceButton", { 306, 6, 62, 32 } },
+        { "outputButton", { 372, 6, 62, 32 } },
+        { "oscButton", { 438, 6, 52, 32 } },
+        { "helpButton", { 494, 6, 52, 32 } },
+        { "recButton", { 6, 46, 80, 32 } },
+        { "timeLabel", { 94, 42, 160, 40 } },
+        { "transportLabel", { 262, 42, 100, 40 } },
+        { "bytesLabel", { 370, 42, 110, 40 } },
+        { "statusLabel", { 488, 42, 180, 40 } },
+        { "armAllButton", { 6, 86, 70, 26 } },
+        { "disarmAllButton", { 80, 86, 80, 26 } },
+        { "viewButton", { 168, 86, 72, 26 } },
+        { "splitButton", { 248, 86, 88, 26 } },
+        { "zoomLabel", { 348, 86, 38, 26 } },
+        { "zoomSlider", { 386, 86, 160, 26 } },
+        { "zoomValueLabel", { 550, 86, 36, 26 } },
+        { "viewport", { 6, 116, 948, 598 } },
+    };
+
+    for (const auto& [id, bounds] : expected)
+        EXPECT_EQ (child (s.screen, id).getBounds(), bounds) << id;
+
+    // No project, no device: eight strips, 938 px wide.
+    auto& list = *child<juce::Viewport> (s.screen, "viewport").getViewedComponent();
+    EXPECT_EQ (list.getNumChildComponents(), 8);
+    EXPECT_EQ (list.getBounds(), juce::Rectangle<int> (0, 0, 938, 8 * 68));
+    EXPECT_EQ (labelText (s.screen, "timeLabel"), "00:00:00.000");
+    EXPECT_EQ (labelText (s.screen, "statusLabel"), "READY");
+}
+
+TEST (RecorderComponent, NarrowWindowsNeverGiveNegativeSizes)
+{
+    for (const auto& size : { juce::Point<int> (300, 720), juce::Point<int> (20, 20), juce::Point<int> (0, 0) })
+    {
+        Screen s;
+        s.screen.setSize (size.x, size.y);
+
+        for (auto* c : s.screen.getChildren())
+        {
+            EXPECT_GE (c->getWidth(), 0) << c->getComponentID();
+            EXPECT_GE (c->getHeight(), 0) << c->getComponentID();
+        }
+    }
+}
+
+TEST (RecorderComponent, AProjectOf128TracksMakesAScrollingList)
+{
+    Screen s;
+    auto project = ProjectDef::makeDefault (128);
+    project.name = "Festival";
+    s.screen.loadProject (project);
+
+    auto& viewport = child<juce::Viewport> (s.screen, "viewport");
+    EXPECT_EQ (viewport.getViewedComponent()->getHeight(), 8704);
+    EXPECT_EQ (viewport.getViewedComponent()->getNumChildComponents(), 128);
+    EXPECT_EQ (labelText (s.screen, "projectLabel"), "Festival");
+
+    // The view switch shows the meters at the top, and the strips again at the top.
+    viewport.setViewPosition (0, 4000);
+    child<juce::Button> (s.screen, "viewButton").triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (buttonText (s.screen, "viewButton"), "TRACKS");
+    EXPECT_EQ (viewport.getViewedComponent()->getComponentID(), "allMetersPanel");
+    EXPECT_EQ (viewport.getViewPosition(), juce::Point<int> (0, 0));
+    EXPECT_EQ (viewport.getViewedComponent()->getHeight(), 10 * 126 + 8);
+
+    viewport.setViewPosition (0, 300);
+    child<juce::Button> (s.screen, "viewButton").triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (buttonText (s.screen, "viewButton"), "METERS");
+    EXPECT_EQ (viewport.getViewedComponent()->getComponentID(), "trackList");
+    EXPECT_EQ (viewport.getViewPosition(), juce::Point<int> (0, 0));
+}
+
+TEST (RecorderComponent, SplitButtonCyclesOnlyWhileStopped)
+{
+    TempFolder temp;
+    Screen s;
+    s.screen.setOutputDirectory (temp.get());
+
+    for (const auto* text : { "SPLIT 60", "SPLIT 90", "SPLIT 120", "SPLIT OFF", "SPLIT 60" })
+    {
+        s.screen.cycleSplitMode();
+        EXPECT_EQ (buttonText (s.screen, "splitButton"), text);
+    }
+
+    EXPECT_EQ (s.screen.engine.getAutoSplitMinutes(), 60);
+
+    // No armed track: REC starts without any check or box.
+    s.screen.triggerRecord();
+    ASSERT_TRUE (s.screen.engine.recording.load());
+    EXPECT_EQ (buttonText (s.screen, "recButton"), "STOP");
+    EXPECT_EQ (labelText (s.screen, "transportLabel"), "RECORDING");
+
+    s.screen.cycleSplitMode();
+    EXPECT_EQ (buttonText (s.screen, "splitButton"), "SPLIT 60");
+    EXPECT_EQ (s.screen.engine.getAutoSplitMinutes(), 60);
+
+    s.screen.triggerStop();
+    EXPECT_EQ (buttonText (s.screen, "recButton"), "REC");
+    EXPECT_EQ (labelText (s.screen, "transportLabel"), "STOPPED");
+}
+
+TEST (RecorderComponent, ZoomLabelShowsTheSecondsOfWaveformVisible)
+{
+    Screen s;
+    auto& slider = child<juce::Slider> (s.screen, "zoomSlider");
+    EXPECT_EQ (labelText (s.screen, "zoomValueLabel"), "10s");
+
+    const std::pair<double, const char*> cases[] = { { 8.0, "1.0s" }, { 1.0, "8.0s" }, { 0.25, "21s" } };
+
+    for (const auto& [value, text] : cases)
+    {
+        slider.setValue (value == 1.0 ? 2.0 : 1.0, juce::sendNotificationSync);
+        slider.setValue (value, juce::sendNotificationSync);
+        EXPECT_EQ (labelText (s.screen, "zoomValueLabel"), text) << value;
+    }
+
+    EXPECT_NEAR (s.screen.zoomToSeconds (1.0f), 750.0 * 512.0 / 48000.0, 1e-9);
+}
+
+TEST (RecorderComponent, TheOutputFolderIsOnTheDesktopAndMadeOnlyWhenRecording)
+{
+    TempFolder home;
+    const auto oldHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+    ::setenv ("HOME", home.get().getFullPathName().toRawUTF8(), 1);
+
+    {
+        Screen s;
+        const auto expected = juce::File::getSpecialLocation (juce::File::userDesktopDirectory).getChildFile ("Molvane Sessions");
+        EXPECT_TRUE (expected.isAChildOf (home.get()));
+        EXPECT_EQ (s.screen.getOutputDirectory(), expected);
+        EXPECT_FALSE (expected.exists());
+
+        s.screen.triggerRecord();
+        EXPECT_TRUE (expected.isDirectory());
+        s.screen.triggerStop();
+    }
+
+    ::setenv ("HOME", oldHome.toRawUTF8(), 1);
+}
+
+TEST (RecorderComponent, SafetyStatusPriorities)
+{
+    using In = RecorderComponent::SafetyInputs;
+    const juce::Colour red (0xffff4444), amber (0xffffaa33), grey (0xff888888);
+    constexpr juce::int64 twoTracks = 288000; // bytes a second at 48 kHz
+    constexpr juce::int64 plenty = 100LL * 1024 * 1024 * 1024;
+
+    struct Case
+    {
+        In in;
+        const char* text;
+        juce::Colour colour;
+    };
+
+    const Case cases[] = {
+        { { 5, 1, 0.9f, 1000, twoTracks, true, 3 }, "DISK ERR 1", red },
+        { { 5, 0, 0.9f, 1000, twoTracks, true, 3 }, "DROPS 5", red },
+        { { 0, 0, 0.8f, 1000, twoTracks, true, 3 }, "BUFFER 80%", amber },
+        { { 0, 0, 0.855f, plenty, twoTracks, false, 1 }, "BUFFER 86%", amber },
+        { { 0, 0, 0.799f, 100000000, twoTracks, false, 1 }, "LOW DISK 5m", red },
+        { { 0, 0, 0.0f, 1799 * twoTracks, twoTracks, false, 1 }, "LOW DISK 29m", red },
+        { { 0, 0, 0.0f, 1800 * twoTracks, twoTracks, false, 1 }, "DISK 30m", amber },
+        { { 0, 0, 0.0f, 3900 * twoTracks, twoTracks, true, 2 }, "DISK 1h 5m", amber },
+        { { 0, 0, 0.0f, 7200 * twoTracks, twoTracks, false, 1 }, "OK", grey },
+        { { 0, 0, 0.0f, 10800 * twoTracks, twoTracks, true, 3 }, "SEG 3", grey },
+        { { 0, 0, 0.0f, 10800 * twoTracks, twoTracks, true, 1 }, "OK", grey },
+        { { 0, 0, 0.0f, 10800 * twoTracks, twoTracks, false, 3 }, "OK", grey },
+        { { 0, 0, 0.0f, 0, twoTracks, true, 3 }, "OK", grey }, // free space unknown
+        { { 0, 0, 0.0f, 1000, 0, true, 3 }, "OK", grey }, // nothing armed
+        { { 0, 0, 0.0f, 10, twoTracks, false, 1 }, "LOW DISK 0m", red },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto [text, colour] = RecorderComponent::safetyStatusFor (c.in);
+        EXPECT_EQ (text, c.text);
+        EXPECT_EQ (colour, c.colour) << c.text;
+    }
+}
+
+TEST (RecorderComponent, TimeBytesAndRemainingTimeFormats)
+{
+    const std::pair<double, const char*> times[] = {
+        { 0.0, "00:00:00.000" },
+        { 59.9996, "00:00:59.999" },
+        { 3723.5, "01:02:03.500" },
+        { 360000.0, "100:00:00.000" },
+        { 2200000.25, "611:06:40.250" },
+    };
+
+    for (const auto& [seconds, text] : times)
+    {
+        juce::String out;
+        RecorderComponent::formatTime (seconds, out);
+        EXPECT_EQ (out, text) << seconds;
+    }
+
+    EXPECT_EQ (RecorderComponent::formatBytes (0), "0 KB");
+    EXPECT_EQ (RecorderComponent::formatBytes (1048575), "1023 KB");
+    EXPECT_EQ (RecorderComponent::formatBytes (1048576), "1 MB");
+    EXPECT_EQ (RecorderComponent::formatBytes (5368709120LL), "5120 MB");
+
+    EXPECT_EQ (RecorderComponent::formatRemainingTime (-1.0), "");
+    EXPECT_EQ (RecorderComponent::formatRemainingTime (59.0), "0m");
+    EXPECT_EQ (RecorderComponent::formatRemainingTime (3600.0), "1h 0m");
+}
