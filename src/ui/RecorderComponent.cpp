@@ -1,6 +1,7 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RecorderComponent.h"
+#include "Dialogs.h"
 #include "RecordingHelp.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -308,16 +309,7 @@ void RecorderComponent::showDeviceDialog()
 {
     auto selector = std::make_unique<juce::AudioDeviceSelectorComponent> (deviceManager, 0, RecorderEngine::maxTracks, 0, 0, false, false, true, false);
     selector->setSize (500, 420);
-
-    juce::DialogWindow::LaunchOptions options;
-    options.content.setOwned (selector.release());
-    options.dialogTitle = "Audio Device";
-    options.dialogBackgroundColour = juce::Colour (0xff1e1e1e);
-    options.escapeKeyTriggersCloseButton = true;
-    options.useNativeTitleBar = true;
-    options.resizable = false;
-    options.componentToCentreAround = nullptr;
-    options.launchAsync();
+    Dialogs::launch (std::move (selector), "Audio Device", juce::Colour (0xff1e1e1e), false);
 }
 
 void RecorderComponent::changeListenerCallback (juce::ChangeBroadcaster*)
@@ -333,58 +325,36 @@ void RecorderComponent::paint (juce::Graphics& g)
 
 void RecorderComponent::resized()
 {
-    auto area = getLocalBounds().reduced (6);
-
-    const auto place = [] (juce::Rectangle<int>& row, juce::Component* component, int width)
+    // Each row is carved from the left: a component takes its width, a gap (no
+    // component) is left empty; what does not fit gets what is left, down to 0.
+    struct Slot
     {
-        const auto slot = row.removeFromLeft (width);
-
-        if (component != nullptr)
-            component->setBounds (slot);
-
-        return slot;
+        juce::Component* component;
+        int width;
     };
 
-    auto header = area.removeFromTop (32);
-    place (header, &titleLabel, 88);
-    place (header, &projectLabel, 140);
-    place (header, &editButton, 66);
-    place (header, nullptr, 6);
-    place (header, &deviceButton, 62);
-    place (header, nullptr, 4);
-    place (header, &outputButton, 62);
-    place (header, nullptr, 4);
-    place (header, &oscButton, 52);
-    place (header, nullptr, 4);
-    place (header, &helpButton, 52);
+    const auto layOut = [] (juce::Rectangle<int> row, std::initializer_list<Slot> slots)
+    {
+        for (const auto& slot : slots)
+        {
+            const auto bounds = row.removeFromLeft (slot.width);
 
+            if (slot.component != nullptr)
+                slot.component->setBounds (bounds);
+        }
+    };
+
+    auto area = getLocalBounds().reduced (6);
+
+    layOut (area.removeFromTop (32), { { &titleLabel, 88 }, { &projectLabel, 140 }, { &editButton, 66 }, { nullptr, 6 }, { &deviceButton, 62 }, { nullptr, 4 }, { &outputButton, 62 }, { nullptr, 4 }, { &oscButton, 52 }, { nullptr, 4 }, { &helpButton, 52 } });
     area.removeFromTop (4);
+
     auto transport = area.removeFromTop (40);
-    recButton.setBounds (place (transport, nullptr, 80).reduced (0, 4));
-    place (transport, nullptr, 8);
-    place (transport, &timeLabel, 160);
-    place (transport, nullptr, 8);
-    place (transport, &transportLabel, 100);
-    place (transport, nullptr, 8);
-    place (transport, &bytesLabel, 110);
-    place (transport, nullptr, 8);
-    place (transport, &statusLabel, 180);
-
+    recButton.setBounds (transport.removeFromLeft (80).reduced (0, 4));
+    layOut (transport, { { nullptr, 8 }, { &timeLabel, 160 }, { nullptr, 8 }, { &transportLabel, 100 }, { nullptr, 8 }, { &bytesLabel, 110 }, { nullptr, 8 }, { &statusLabel, 180 } });
     area.removeFromTop (4);
-    auto tools = area.removeFromTop (26);
-    place (tools, &armAllButton, 70);
-    place (tools, nullptr, 4);
-    place (tools, &disarmAllButton, 80);
-    place (tools, nullptr, 8);
-    place (tools, &viewButton, 72);
-    place (tools, nullptr, 8);
-    place (tools, &splitButton, 88);
-    place (tools, nullptr, 12);
-    place (tools, &zoomLabel, 38);
-    place (tools, &zoomSlider, 160);
-    place (tools, nullptr, 4);
-    place (tools, &zoomValueLabel, 36);
 
+    layOut (area.removeFromTop (26), { { &armAllButton, 70 }, { nullptr, 4 }, { &disarmAllButton, 80 }, { nullptr, 8 }, { &viewButton, 72 }, { nullptr, 8 }, { &splitButton, 88 }, { nullptr, 12 }, { &zoomLabel, 38 }, { &zoomSlider, 160 }, { nullptr, 4 }, { &zoomValueLabel, 36 } });
     area.removeFromTop (4);
     viewport.setBounds (area);
 

@@ -1,6 +1,7 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RecordingHelp.h"
+#include "Dialogs.h"
 
 namespace RecordingHelp
 {
@@ -71,15 +72,6 @@ std::unique_ptr<juce::TextEditor> createContent()
 
 void show()
 {
-    juce::DialogWindow::LaunchOptions options;
-    options.content.setOwned (createContent().release());
-    options.dialogTitle = "Recording Help";
-    options.dialogBackgroundColour = juce::Colour (0xff151515);
-    options.escapeKeyTriggersCloseButton = true;
-    options.useNativeTitleBar = true;
-    options.resizable = true;
-    options.useBottomRightCornerResizer = false;
-    options.componentToCentreAround = nullptr;
-    options.launchAsync();
+    Dialogs::launch (createContent(), "Recording Help", juce::Colour (0xff151515), true);
 }
 } // namespace RecordingHelp
