@@ -3,6 +3,7 @@
 #include "RecorderComponent.h"
 #include "Dialogs.h"
 #include "RecordingHelp.h"
+#include "RowLayout.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -325,36 +326,19 @@ void RecorderComponent::paint (juce::Graphics& g)
 
 void RecorderComponent::resized()
 {
-    // Each row is carved from the left: a component takes its width, a gap (no
-    // component) is left empty; what does not fit gets what is left, down to 0.
-    struct Slot
-    {
-        juce::Component* component;
-        int width;
-    };
-
-    const auto layOut = [] (juce::Rectangle<int> row, std::initializer_list<Slot> slots)
-    {
-        for (const auto& slot : slots)
-        {
-            const auto bounds = row.removeFromLeft (slot.width);
-
-            if (slot.component != nullptr)
-                slot.component->setBounds (bounds);
-        }
-    };
-
     auto area = getLocalBounds().reduced (6);
 
-    layOut (area.removeFromTop (32), { { &titleLabel, 88 }, { &projectLabel, 140 }, { &editButton, 66 }, { nullptr, 6 }, { &deviceButton, 62 }, { nullptr, 4 }, { &outputButton, 62 }, { nullptr, 4 }, { &oscButton, 52 }, { nullptr, 4 }, { &helpButton, 52 } });
+    auto header = area.removeFromTop (32);
+    RowLayout::carve (header, { { &titleLabel, 88 }, { &projectLabel, 140 }, { &editButton, 66 }, { nullptr, 6 }, { &deviceButton, 62 }, { nullptr, 4 }, { &outputButton, 62 }, { nullptr, 4 }, { &oscButton, 52 }, { nullptr, 4 }, { &helpButton, 52 } });
     area.removeFromTop (4);
 
     auto transport = area.removeFromTop (40);
     recButton.setBounds (transport.removeFromLeft (80).reduced (0, 4));
-    layOut (transport, { { nullptr, 8 }, { &timeLabel, 160 }, { nullptr, 8 }, { &transportLabel, 100 }, { nullptr, 8 }, { &bytesLabel, 110 }, { nullptr, 8 }, { &statusLabel, 180 } });
+    RowLayout::carve (transport, { { nullptr, 8 }, { &timeLabel, 160 }, { nullptr, 8 }, { &transportLabel, 100 }, { nullptr, 8 }, { &bytesLabel, 110 }, { nullptr, 8 }, { &statusLabel, 180 } });
     area.removeFromTop (4);
 
-    layOut (area.removeFromTop (26), { { &armAllButton, 70 }, { nullptr, 4 }, { &disarmAllButton, 80 }, { nullptr, 8 }, { &viewButton, 72 }, { nullptr, 8 }, { &splitButton, 88 }, { nullptr, 12 }, { &zoomLabel, 38 }, { &zoomSlider, 160 }, { nullptr, 4 }, { &zoomValueLabel, 36 } });
+    auto tools = area.removeFromTop (26);
+    RowLayout::carve (tools, { { &armAllButton, 70 }, { nullptr, 4 }, { &disarmAllButton, 80 }, { nullptr, 8 }, { &viewButton, 72 }, { nullptr, 8 }, { &splitButton, 88 }, { nullptr, 12 }, { &zoomLabel, 38 }, { &zoomSlider, 160 }, { nullptr, 4 }, { &zoomValueLabel, 36 } });
     area.removeFromTop (4);
     viewport.setBounds (area);
 

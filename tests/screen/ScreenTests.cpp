@@ -3,7 +3,10 @@
 //
 // The recorder screen where it needs a display (message boxes) or a real audio
 // server. Runs under the Xvfb fixture.
+#include "app/MainWindow.h"
+#include "jack/JackRig.h"
 #include "support/TestFiles.h"
+#include "ui/ProjectEditorComponent.h"
 #include "ui/RecorderComponent.h"
 #include "ui/RecordingHelp.h"
 
@@ -115,4 +118,82 @@ TEST (RecorderScreen, TheRecordingHelpWindowOpensAndEscapeClosesIt)
     static_cast<juce::Component*> (help)->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
     pump (100);
     EXPECT_EQ (watch.getComponent(), nullptr);
+}
+
+namespace
+{
+template <typename Type>
+Type* contentOf (juce::DocumentWindow& window)
+{
+    return dynamic_cast<Type*> (window.getContentComponent());
+}
+} // namespace
+
+TEST (MainWindow, SwitchesScreensAndKeepsTheLastProject)
+{
+    juce::AudioDeviceManager deviceManager;
+    MainWindow window ("Molvane", deviceManager);
+
+    auto* editor = contentOf<ProjectEditorComponent> (window);
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (window.getName(), "Molvane - Project Editor");
+    EXPECT_EQ (editor->getProject().tracks.size(), 8u);
+    EXPECT_TRUE (window.isResizable());
+
+    // RECORD (here by Ctrl-R) hands the edited project over.
+    dynamic_cast<juce::TextEditor*> (editor->findChildWithID ("nameEditor"))->setText ("Gig", false);
+    editor->keyPressed (juce::KeyPress ('r', juce::ModifierKeys::commandModifier, 'r'));
+    pump (20);
+    auto* recorder = contentOf<RecorderComponent> (window);
+    ASSERT_NE (recorder, nullptr);
+    EXPECT_EQ (window.getName(), "Molvane - Gig");
+    EXPECT_EQ (recorder->engine.trackCount(), 8);
+
+    // "< EDIT" returns to the same project.
+    dynamic_cast<juce::Button*> (recorder->findChildWithID ("editButton"))->triggerClick();
+    pump (20);
+    editor = contentOf<ProjectEditorComponent> (window);
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (window.getName(), "Molvane - Project Editor");
+    EXPECT_EQ (editor->getProject().name, "Gig");
+
+    // A project without tracks comes back as eight default tracks.
+    editor->rebuildRows();
+    dynamic_cast<juce::Button*> (editor->findChildWithID ("recordButton"))->triggerClick();
+    pump (20);
+    ASSERT_NE (contentOf<RecorderComponent> (window), nullptr);
+    dynamic_cast<juce::Button*> (contentOf<RecorderComponent> (window)->findChildWithID ("editButton"))->triggerClick();
+    pump (20);
+    EXPECT_EQ (contentOf<ProjectEditorComponent> (window)->getProject().tracks, ProjectDef::makeDefault (8).tracks);
+}
+
+TEST (MainWindow, ClosingDuringATakeCompletesTheFiles)
+{
+    TempFolder temp;
+    ::setenv ("JACK_DEFAULT_SERVER", MOLVANE_JACK_SERVER, 1);
+    JackRig rig;
+    ASSERT_TRUE (rig.open().isEmpty());
+
+    {
+        MainWindow window ("Molvane", rig.deviceManager);
+        contentOf<ProjectEditorComponent> (window)->keyPressed (juce::KeyPress ('r', juce::ModifierKeys::commandModifier, 'r'));
+        pump (20);
+        auto* recorder = contentOf<RecorderComponent> (window);
+        ASSERT_NE (recorder, nullptr);
+        recorder->setOutputDirectory (temp.get());
+        recorder->triggerRecord();
+        pump (1500);
+        ASSERT_TRUE (recorder->engine.recording.load());
+    } // what the application's shutdown does after the close button
+
+    const auto files = temp.wavFiles();
+    ASSERT_EQ (files.size(), 8);
+
+    for (const auto& f : files)
+    {
+        const auto wav = readWav (f);
+        EXPECT_TRUE (wav.opened);
+        EXPECT_GT (wav.samples.size(), 48000u);
+        EXPECT_EQ (runProgram ({ "soxi", "-s", f.getFullPathName() }).trim(), juce::String ((juce::int64) wav.samples.size()));
+    }
 }

@@ -1,0 +1,54 @@
+// Molvane - multitrack recorder
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "MainWindow.h"
+#include "ui/ProjectEditorComponent.h"
+#include "ui/RecorderComponent.h"
+
+MainWindow::MainWindow (const juce::String& name, juce::AudioDeviceManager& dm)
+    : juce::DocumentWindow (name, juce::Colour (0xff111111), juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, true),
+      deviceManager (dm)
+{
+    showProjectEditor();
+
+    setResizable (true, true);
+    setResizeLimits (700, 420, 1920, 1200);
+    centreWithSize (960, 720);
+    setVisible (true);
+    setUsingNativeTitleBar (true);
+}
+
+MainWindow::~MainWindow() = default;
+
+// Both switches run inside a callback of the screen being replaced, which is
+// destroyed here: the project is a copy held outside it.
+void MainWindow::showProjectEditor()
+{
+    auto editor = std::make_unique<ProjectEditorComponent>();
+    editor->setProject (lastProject.tracks.empty() ? ProjectDef::makeDefault (8) : lastProject);
+    editor->onStartRecording = [this] (const ProjectDef& project)
+    {
+        lastProject = project;
+        showRecorder (lastProject);
+    };
+
+    editor->setSize (960, 720);
+    setContentOwned (editor.release(), false);
+    setName ("Molvane - Project Editor");
+}
+
+void MainWindow::showRecorder (const ProjectDef& project)
+{
+    auto recorder = std::make_unique<RecorderComponent> (deviceManager);
+    recorder->loadProject (project);
+    recorder->onBackToEditor = [this]
+    { showProjectEditor(); };
+
+    recorder->setSize (960, 720);
+    setContentOwned (recorder.release(), false);
+    setName ("Molvane - " + project.name);
+}
+
+void MainWindow::closeButtonPressed()
+{
+    juce::JUCEApplication::getInstance()->systemRequestedQuit();
+}

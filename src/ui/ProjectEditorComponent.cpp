@@ -1,0 +1,415 @@
+// Molvane - multitrack recorder
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ProjectEditorComponent.h"
+#include "RecordingHelp.h"
+#include "RowLayout.h"
+
+namespace
+{
+const int sampleRates[] = { 44100, 48000, 88200, 96000, 192000 };
+const char* const frameRates[] = { "23.976", "24", "25", "29.97", "30" };
+constexpr int defaultSampleRateId = 2, defaultFrameRateId = 3;
+
+const juce::Colour fieldBackground { 0xff252525 }, fieldOutline { 0xff333333 }, grey { 0xff888888 };
+
+void styleTextField (juce::TextEditor& editor)
+{
+    editor.setColour (juce::TextEditor::backgroundColourId, fieldBackground);
+    editor.setColour (juce::TextEditor::textColourId, juce::Colours::white);
+    editor.setColour (juce::TextEditor::outlineColourId, fieldOutline);
+    editor.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0xffcc2222));
+}
+
+void styleComboBox (juce::ComboBox& box)
+{
+    box.setColour (juce::ComboBox::backgroundColourId, fieldBackground);
+    box.setColour (juce::ComboBox::textColourId, juce::Colours::white);
+    box.setColour (juce::ComboBox::outlineColourId, fieldOutline);
+    box.setColour (juce::ComboBox::arrowColourId, juce::Colour (0xff666666));
+}
+
+void styleButton (juce::TextButton& button, juce::uint32 colour, juce::uint32 textColour)
+{
+    button.setColour (juce::TextButton::buttonColourId, juce::Colour (colour));
+    button.setColour (juce::TextButton::textColourOffId, juce::Colour (textColour));
+}
+
+juce::String rowNumber (int index)
+{
+    return juce::String (index + 1).paddedLeft ('0', 3);
+}
+} // namespace
+
+ProjectEditorComponent::ProjectEditorComponent()
+{
+    titleLabel.setComponentID ("titleLabel");
+    titleLabel.setText ("PROJECT EDITOR", juce::dontSendNotification);
+    titleLabel.setFont (juce::Font (16.0f, juce::Font::bold));
+    titleLabel.setColour (juce::Label::textColourId, juce::Colours::white);
+
+    nameEditor.setComponentID ("nameEditor");
+    styleTextField (nameEditor);
+    nameEditor.setText ("NewProject", false);
+
+    sampleRateBox.setComponentID ("sampleRateBox");
+    frameRateBox.setComponentID ("frameRateBox");
+
+    for (int i = 0; i < 5; ++i)
+    {
+        sampleRateBox.addItem (juce::String (sampleRates[i]) + " Hz", i + 1);
+        frameRateBox.addItem (juce::String (frameRates[i]) + " fps", i + 1);
+    }
+
+    sampleRateBox.setSelectedId (defaultSampleRateId, juce::dontSendNotification);
+    frameRateBox.setSelectedId (defaultFrameRateId, juce::dontSendNotification);
+    styleComboBox (sampleRateBox);
+    styleComboBox (frameRateBox);
+
+    styleButton (saveButton, 0xff1e2e1e, 0xff88cc88);
+    styleButton (openButton, 0xff2a2a2a, 0xffaaaaaa);
+    styleButton (recordButton, 0xffcc2222, 0xffffffff);
+    styleButton (clearAllButton, 0xff2a1a1a, 0xffaa5555);
+
+    for (auto* button : { &addTrackButton, &add8Button, &add16Button, &add32Button, &add64Button, &add128Button })
+        styleButton (*button, 0xff2a2a2a, 0xffaaaaaa);
+
+    saveButton.onClick = [this]
+    { saveProject(); };
+    openButton.onClick = [this]
+    { openProject(); };
+    helpButton.onClick = []
+    { showRecordingHelp(); };
+    addTrackButton.onClick = [this]
+    { addTrack(); };
+    add8Button.onClick = [this]
+    { addTracksN (8); };
+    add16Button.onClick = [this]
+    { addTracksN (16); };
+    add32Button.onClick = [this]
+    { addTracksN (32); };
+    add64Button.onClick = [this]
+    { addTracksN (64); };
+    add128Button.onClick = [this]
+    { addTracksN (128); };
+    clearAllButton.onClick = [this]
+    { rebuildRows(); };
+
+    // The callback may replace this screen: it is the last thing the click does.
+    recordButton.onClick = [this]
+    {
+        if (onStartRecording)
+            onStartRecording (getProject());
+    };
+
+    viewport.setComponentID ("viewport");
+    viewport.setViewedComponent (&rowContainer, false);
+    viewport.setScrollBarsShown (true, false, false, false);
+    viewport.setScrollBarThickness (8);
+    rowContainer.setComponentID ("rowContainer");
+
+    const std::pair<juce::Component*, const char*> children[] = {
+        { &titleLabel, nullptr },
+        { &nameEditor, nullptr },
+        { &sampleRateBox, nullptr },
+        { &frameRateBox, nullptr },
+        { &saveButton, "saveButton" },
+        { &openButton, "openButton" },
+        { &recordButton, "recordButton" },
+        { &helpButton, "helpButton" },
+        { &addTrackButton, "addTrackButton" },
+        { &add8Button, "add8Button" },
+        { &add16Button, "add16Button" },
+        { &add32Button, "add32Button" },
+        { &add64Button, "add64Button" },
+        { &add128Button, "add128Button" },
+        { &clearAllButton, "clearAllButton" },
+        { &viewport, nullptr },
+    };
+
+    for (const auto& [child, id] : children)
+    {
+        if (id != nullptr)
+            child->setComponentID (id);
+
+        addAndMakeVisible (child);
+    }
+
+    setProject (ProjectDef::makeDefault (8));
+}
+
+ProjectEditorComponent::~ProjectEditorComponent()
+{
+    rowContainer.removeAllChildren();
+    rows.clear();
+}
+
+//==============================================================================
+void ProjectEditorComponent::setProject (const ProjectDef& project)
+{
+    currentProject = project;
+    nameEditor.setText (project.name, false);
+
+    const auto* rate = std::find (std::begin (sampleRates), std::end (sampleRates), project.sampleRate);
+    sampleRateBox.setSelectedId (rate != std::end (sampleRates) ? (int) (rate - std::begin (sampleRates)) + 1 : defaultSampleRateId,
+                                 juce::dontSendNotification);
+
+    int frameId = defaultFrameRateId;
+
+    for (int i = 0; i < 5; ++i)
+        if (project.frameRate == frameRates[i])
+            frameId = i + 1;
+
+    frameRateBox.setSelectedId (frameId, juce::dontSendNotification);
+
+    rebuildRows();
+
+    for (const auto& track : project.tracks)
+    {
+        if (getNumRows() >= maxRows)
+            break;
+
+        addTrack();
+        auto& row = *rows.back();
+        row.nameEditor.setText (track.name, false);
+        row.channelBox.setSelectedId (track.inputChannel + 1, juce::dontSendNotification);
+        row.armToggle.setToggleState (track.armed, juce::dontSendNotification);
+    }
+}
+
+ProjectDef ProjectEditorComponent::getProject() const
+{
+    ProjectDef project;
+    project.name = nameEditor.getText();
+    project.file = currentProject.file;
+
+    const int rateId = sampleRateBox.getSelectedId();
+    project.sampleRate = rateId >= 1 && rateId <= 5 ? sampleRates[rateId - 1] : 48000;
+
+    const int frameId = frameRateBox.getSelectedId();
+    project.frameRate = frameId >= 1 && frameId <= 5 ? frameRates[frameId - 1] : "25";
+
+    for (const auto& row : rows)
+        project.tracks.push_back ({ row->nameEditor.getText(), row->channelBox.getSelectedId() - 1, row->armToggle.getToggleState() });
+
+    return project;
+}
+
+//==============================================================================
+void ProjectEditorComponent::addTrack()
+{
+    const int r = getNumRows();
+
+    if (r >= maxRows)
+        return;
+
+    auto row = std::make_unique<TrackRow>();
+
+    row->numberLabel.setText (rowNumber (r), juce::dontSendNotification);
+    row->numberLabel.setFont (juce::Font (10.0f));
+    row->numberLabel.setColour (juce::Label::textColourId, grey);
+
+    styleTextField (row->nameEditor);
+    row->nameEditor.setText ("Track " + juce::String (r + 1).paddedLeft ('0', 2), false);
+
+    for (int k = 1; k <= maxRows; ++k)
+        row->channelBox.addItem ("Ch " + juce::String (k), k);
+
+    row->channelBox.setSelectedId (r + 1, juce::dontSendNotification);
+    styleComboBox (row->channelBox);
+
+    row->armToggle.setToggleState (true, juce::dontSendNotification);
+    row->armToggle.setColour (juce::ToggleButton::textColourId, grey);
+    row->armToggle.setColour (juce::ToggleButton::tickColourId, juce::Colour (0xffcc2222));
+    row->armToggle.setColour (juce::ToggleButton::tickDisabledColourId, juce::Colour (0xff444444));
+
+    styleButton (row->deleteButton, 0xff2a1a1a, 0xffaa4444);
+
+    for (auto* control : std::initializer_list<juce::Component*> { &row->numberLabel, &row->nameEditor, &row->channelBox, &row->armToggle, &row->deleteButton })
+        rowContainer.addAndMakeVisible (control);
+
+    rows.push_back (std::move (row));
+    rewireDeleteButtons();
+    updateRowLayout();
+}
+
+void ProjectEditorComponent::addTracksN (int n)
+{
+    for (int i = juce::jmin (n, maxRows - getNumRows()); i > 0; --i)
+        addTrack();
+}
+
+void ProjectEditorComponent::removeTrack (int index)
+{
+    if (index < 0 || index >= getNumRows())
+        return;
+
+    // Called from the row's own X button: after this nothing of the row is touched.
+    auto& row = *rows[(size_t) index];
+
+    for (auto* control : std::initializer_list<juce::Component*> { &row.numberLabel, &row.nameEditor, &row.channelBox, &row.armToggle, &row.deleteButton })
+        rowContainer.removeChildComponent (control);
+
+    rows.erase (rows.begin() + index);
+
+    for (int i = 0; i < getNumRows(); ++i)
+        rows[(size_t) i]->numberLabel.setText (rowNumber (i), juce::dontSendNotification);
+
+    rewireDeleteButtons();
+    updateRowLayout();
+}
+
+void ProjectEditorComponent::rebuildRows()
+{
+    rowContainer.removeAllChildren();
+
+    while (! rows.empty())
+        rows.pop_back();
+
+    updateRowLayout();
+}
+
+void ProjectEditorComponent::rewireDeleteButtons()
+{
+    for (int i = 0; i < getNumRows(); ++i)
+        rows[(size_t) i]->deleteButton.onClick = [this, i]
+        { removeTrack (i); };
+}
+
+//==============================================================================
+void ProjectEditorComponent::saveProject()
+{
+    auto project = getProject();
+
+    if (project.file.existsAsFile())
+    {
+        project.saveToFile (project.file);
+        currentProject = project;
+        return;
+    }
+
+    fileChooser = std::make_unique<juce::FileChooser> ("Save project as...",
+                                                       juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile (project.name + ".molvane"),
+                                                       "*.molvane",
+                                                       true);
+
+    fileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting,
+                              [this] (const juce::FileChooser& chooser)
+                              {
+                                  const auto file = chooser.getResult();
+
+                                  if (file == juce::File())
+                                      return;
+
+                                  auto chosen = getProject();
+
+                                  if (chosen.saveToFile (file))
+                                      currentProject = chosen;
+                              });
+}
+
+void ProjectEditorComponent::openProject()
+{
+    fileChooser = std::make_unique<juce::FileChooser> ("Open project",
+                                                       juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
+                                                       "*.molvane",
+                                                       true);
+
+    fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                              [this] (const juce::FileChooser& chooser)
+                              {
+                                  const auto file = chooser.getResult();
+
+                                  if (! file.existsAsFile())
+                                      return;
+
+                                  ProjectDef loaded;
+
+                                  if (loaded.loadFromFile (file))
+                                      setProject (loaded);
+                              });
+}
+
+void ProjectEditorComponent::showRecordingHelp()
+{
+    RecordingHelp::show();
+}
+
+bool ProjectEditorComponent::keyPressed (const juce::KeyPress& key)
+{
+    if (key.getModifiers() == juce::ModifierKeys (juce::ModifierKeys::commandModifier)
+        && juce::CharacterFunctions::toUpperCase (key.getTextCharacter() != 0 ? key.getTextCharacter() : (juce::juce_wchar) key.getKeyCode()) == 'R')
+    {
+        recordButton.triggerClick();
+        return true;
+    }
+
+    return false;
+}
+
+//==============================================================================
+void ProjectEditorComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff111111));
+
+    const auto area = getLocalBounds().reduced (8);
+    const int W = area.getWidth(), H = area.getHeight();
+    auto header = juce::Rectangle<int> (8, 8 + juce::jmin (H, 70), W, juce::jmax (0, juce::jmin (H - 70, 18)));
+
+    g.setColour (juce::Colour (0xff1e1e1e));
+    g.fillRect (header);
+
+    g.setColour (grey);
+    g.setFont (juce::Font (10.0f));
+    g.drawText ("#", header.removeFromLeft (32), juce::Justification::centred, true);
+    g.drawText ("NAME", header.removeFromLeft (200), juce::Justification::centredLeft, true);
+    g.drawText ("INPUT CH", header.removeFromLeft (120), juce::Justification::centredLeft, true);
+    g.drawText ("ARMED", header.removeFromLeft (60), juce::Justification::centred, true);
+}
+
+void ProjectEditorComponent::resized()
+{
+    auto area = getLocalBounds().reduced (8);
+
+    auto bar = area.removeFromTop (juce::jmin (area.getHeight(), 34));
+    RowLayout::carve (bar, { { &titleLabel, 105 } });
+    RowLayout::carve (bar, { { &nameEditor, 130 }, { nullptr, 6 }, { &sampleRateBox, 88 }, { nullptr, 4 }, { &frameRateBox, 75 } }, 4);
+    RowLayout::carve (bar, { { nullptr, 6 }, { &saveButton, 52 }, { nullptr, 4 }, { &openButton, 52 }, { nullptr, 6 }, { &recordButton, 82 }, { nullptr, 4 }, { &helpButton, 48 } });
+
+    area.removeFromTop (6);
+    auto tools = area.removeFromTop (26);
+    RowLayout::carve (tools, { { &addTrackButton, 70 }, { nullptr, 4 }, { &add8Button, 40 }, { nullptr, 4 }, { &add16Button, 40 }, { nullptr, 4 }, { &add32Button, 40 }, { nullptr, 4 }, { &add64Button, 40 }, { nullptr, 4 }, { &add128Button, 48 }, { nullptr, 12 }, { &clearAllButton, 80 } });
+
+    area.removeFromTop (4 + 18 + 2);
+    viewport.setBounds (area);
+    updateRowLayout();
+}
+
+void ProjectEditorComponent::updateRowLayout()
+{
+    const int V = viewport.getWidth();
+    const int r = getNumRows();
+    rowContainer.setBounds (0, 0, V > 412 ? V - 12 : 400, juce::jmax (1, rowHeight * r));
+
+    // Column widths from the budget, each cut to what is left.
+    int left = juce::jmax (0, V - 14);
+    const auto take = [&left] (int wanted)
+    {
+        const int w = juce::jmin (wanted, left);
+        left -= w;
+        return w;
+    };
+
+    const int number = take (32), name = take (200), channel = take (120), arm = take (60);
+    const int remove = juce::jmax (0, juce::jmin (left, 28) - 4);
+
+    for (int i = 0; i < r; ++i)
+    {
+        auto& row = *rows[(size_t) i];
+        const int y = rowHeight * i;
+        row.numberLabel.setBounds (2, y, number, 29);
+        row.nameEditor.setBounds (number + 4, y + 3, juce::jmax (0, name - 4), 23);
+        row.channelBox.setBounds (number + name + 4, y + 3, juce::jmax (0, channel - 4), 23);
+        row.armToggle.setBounds (number + name + channel + 8, y + 4, juce::jmax (0, arm - 12), 21);
+        row.deleteButton.setBounds (number + name + channel + arm + 4, y + 4, remove, 21);
+    }
+}

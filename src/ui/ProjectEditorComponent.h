@@ -1,0 +1,79 @@
+// Molvane - multitrack recorder
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "project/ProjectDef.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+/** The first screen: the project's name, sample rate, frame rate and up to 128
+    tracks, saved and opened as ".molvane" files and handed on by RECORD.
+
+    Message thread only. Every ProjectDef it gives out is built afresh from the
+    controls; it remembers only the project's file. Every child has its member
+    name as component ID.
+*/
+class ProjectEditorComponent final : public juce::Component
+{
+public:
+    static constexpr int maxRows = 128;
+    static constexpr int rowHeight = 30;
+
+    /** One track's five controls; all are children of the row container. */
+    struct TrackRow
+    {
+        juce::Label numberLabel;
+        juce::TextEditor nameEditor;
+        juce::ComboBox channelBox;
+        juce::ToggleButton armToggle { "ARM" };
+        juce::TextButton deleteButton { "X" };
+    };
+
+    ProjectEditorComponent();
+    ~ProjectEditorComponent() override;
+
+    void setProject (const ProjectDef& project);
+    ProjectDef getProject() const;
+
+    void addTrack();
+    void addTracksN (int n);
+    void removeTrack (int index);
+    void rebuildRows();
+
+    void saveProject();
+    void openProject();
+    static void showRecordingHelp();
+
+    int getNumRows() const noexcept { return (int) rows.size(); }
+    TrackRow& getRow (int index) { return *rows[(size_t) index]; }
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    /** Called by RECORD with the edited project; may destroy this editor. */
+    std::function<void (const ProjectDef&)> onStartRecording;
+
+private:
+    void rewireDeleteButtons();
+    void updateRowLayout();
+
+    juce::Label titleLabel;
+    juce::TextEditor nameEditor;
+    juce::ComboBox sampleRateBox, frameRateBox;
+    juce::TextButton saveButton { "SAVE" }, openButton { "OPEN" }, recordButton { "RECORD" }, helpButton { "HELP" };
+    juce::TextButton addTrackButton { "+ TRACK" };
+    juce::TextButton add8Button { "+ 8" }, add16Button { "+ 16" }, add32Button { "+ 32" }, add64Button { "+ 64" }, add128Button { "+ 128" };
+    juce::TextButton clearAllButton { "CLEAR ALL" };
+    juce::Viewport viewport;
+    juce::Component rowContainer;
+    std::vector<std::unique_ptr<TrackRow>> rows;
+    std::unique_ptr<juce::FileChooser> fileChooser;
+    ProjectDef currentProject;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProjectEditorComponent)
+};

@@ -1,0 +1,212 @@
+// Molvane - multitrack recorder
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "support/TestFiles.h"
+#include "ui/ProjectEditorComponent.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::Button& button (ProjectEditorComponent& editor, const char* id)
+{
+    return *dynamic_cast<juce::Button*> (editor.findChildWithID (id));
+}
+
+juce::StringArray numbers (ProjectEditorComponent& editor)
+{
+    juce::StringArray result;
+
+    for (int i = 0; i < editor.getNumRows(); ++i)
+        result.add (editor.getRow (i).numberLabel.getText());
+
+    return result;
+}
+
+struct Editor
+{
+    Editor() { editor.setSize (960, 720); }
+    ProjectEditorComponent editor;
+};
+} // namespace
+
+TEST (ProjectEditor, StartsWithEightDefaultTracks)
+{
+    Editor e;
+    const auto project = e.editor.getProject();
+    auto expected = ProjectDef::makeDefault (8);
+    EXPECT_EQ (project, expected);
+    EXPECT_EQ (numbers (e.editor).joinIntoString (","), "001,002,003,004,005,006,007,008");
+}
+
+TEST (ProjectEditor, AddingTracksStopsAt128)
+{
+    struct Case
+    {
+        int before;
+        const char* button;
+        int after;
+    };
+
+    const Case cases[] = {
+        { 125, "add8Button", 128 },
+        { 0, "add128Button", 128 },
+        { 128, "addTrackButton", 128 },
+        { 8, "add16Button", 24 },
+        { 0, "addTrackButton", 1 },
+        { 120, "add64Button", 128 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.before) + " + " + c.button);
+        Editor e;
+        e.editor.rebuildRows();
+        e.editor.addTracksN (c.before);
+        button (e.editor, c.button).triggerClick();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        EXPECT_EQ (e.editor.getNumRows(), c.after);
+    }
+
+    // A new row takes the next channel and a two-digit name.
+    Editor e;
+    e.editor.addTrack();
+    const auto added = e.editor.getProject().tracks.back();
+    EXPECT_EQ (added, (TrackDef { "Track 09", 8, true }));
+}
+
+TEST (ProjectEditor, RemovingARowRenumbersAndEachXRemovesItsOwnRow)
+{
+    Editor e;
+    e.editor.rebuildRows();
+    e.editor.addTracksN (5);
+    e.editor.removeTrack (2);
+
+    EXPECT_EQ (numbers (e.editor).joinIntoString (","), "001,002,003,004");
+    EXPECT_EQ (e.editor.getRow (2).nameEditor.getText(), "Track 04"); // names keep their numbers
+
+    // Each X removes the row it stands in.
+    e.editor.getRow (3).deleteButton.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    EXPECT_EQ (e.editor.getNumRows(), 3);
+    EXPECT_EQ (e.editor.getRow (2).nameEditor.getText(), "Track 04");
+
+    e.editor.getRow (0).deleteButton.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    juce::StringArray names;
+    for (const auto& t : e.editor.getProject().tracks)
+        names.add (t.name);
+    EXPECT_EQ (names.joinIntoString (","), "Track 02,Track 04");
+    EXPECT_EQ (numbers (e.editor).joinIntoString (","), "001,002");
+
+    e.editor.removeTrack (5);
+    e.editor.removeTrack (-1);
+    EXPECT_EQ (e.editor.getNumRows(), 2);
+
+    button (e.editor, "clearAllButton").triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    EXPECT_TRUE (e.editor.getProject().tracks.empty());
+}
+
+TEST (ProjectEditor, SetAndGetProjectMapRatesChannelsAndLimits)
+{
+    struct Case
+    {
+        int sampleRate;
+        juce::String frameRate;
+        int channel;
+        int rateBack;
+        juce::String frameBack;
+        int channelBack;
+    };
+
+    const Case cases[] = {
+        { 44100, "23.976", 0, 44100, "23.976", 0 },
+        { 192000, "29.97", 127, 192000, "29.97", 127 },
+        { 22050, "50", -1, 48000, "25", -1 },
+        { 0, "", 200, 48000, "25", -1 },
+        { 96000, "30", 63, 96000, "30", 63 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.sampleRate) + " " + c.frameRate);
+        Editor e;
+        ProjectDef project;
+        project.name = " spaced name ";
+        project.sampleRate = c.sampleRate;
+        project.frameRate = c.frameRate;
+        project.tracks = { { "A", c.channel, false } };
+        project.file = juce::File ("/tmp/x.molvane");
+        e.editor.setProject (project);
+
+        const auto back = e.editor.getProject();
+        EXPECT_EQ (back.name, " spaced name ");
+        EXPECT_EQ (back.sampleRate, c.rateBack);
+        EXPECT_EQ (back.frameRate, c.frameBack);
+        EXPECT_EQ (back.tracks, (std::vector<TrackDef> { { "A", c.channelBack, false } }));
+        EXPECT_EQ (back.file, project.file);
+    }
+
+    Editor e;
+    e.editor.setProject (ProjectDef::makeDefault (130));
+    EXPECT_EQ (e.editor.getProject().tracks.size(), 128u);
+}
+
+TEST (ProjectEditor, RecordAndCommandRHandOverTheEditedProject)
+{
+    Editor e;
+    std::vector<ProjectDef> received;
+    e.editor.onStartRecording = [&received] (const ProjectDef& p)
+    { received.push_back (p); };
+
+    e.editor.getRow (1).armToggle.setToggleState (false, juce::dontSendNotification);
+    button (e.editor, "recordButton").triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+    EXPECT_TRUE (e.editor.keyPressed (juce::KeyPress ('r', juce::ModifierKeys::commandModifier, 'r')));
+    EXPECT_TRUE (e.editor.keyPressed (juce::KeyPress ('R', juce::ModifierKeys::commandModifier, 'R')));
+    EXPECT_FALSE (e.editor.keyPressed (juce::KeyPress ('r', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 'R')));
+    EXPECT_FALSE (e.editor.keyPressed (juce::KeyPress ('r', {}, 'r')));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+    ASSERT_EQ (received.size(), 3u);
+    EXPECT_FALSE (received[0].tracks[1].armed);
+    EXPECT_EQ (received[0], received[2]);
+}
+
+TEST (ProjectEditor, SaveWritesTheKnownFileAgainWithoutADialog)
+{
+    TempFolder temp;
+    const auto file = temp.get().getChildFile ("gig.molvane");
+    auto project = ProjectDef::makeDefault (2);
+    ASSERT_TRUE (project.saveToFile (file));
+
+    Editor e;
+    e.editor.setProject (project); // as after OPEN: the file is known
+    e.editor.addTrack();
+    e.editor.saveProject();
+
+    ProjectDef reloaded;
+    ASSERT_TRUE (reloaded.loadFromFile (file));
+    EXPECT_EQ (reloaded.tracks.size(), 3u);
+    EXPECT_EQ (reloaded, e.editor.getProject());
+}
+
+TEST (ProjectEditor, RowColumnsForWideAndNarrowViewports)
+{
+    Editor e;
+    auto& row = e.editor.getRow (0);
+    EXPECT_EQ (row.numberLabel.getBounds(), juce::Rectangle<int> (2, 0, 32, 29));
+    EXPECT_EQ (row.nameEditor.getBounds(), juce::Rectangle<int> (36, 3, 196, 23));
+    EXPECT_EQ (row.channelBox.getBounds(), juce::Rectangle<int> (236, 3, 116, 23));
+    EXPECT_EQ (row.armToggle.getBounds(), juce::Rectangle<int> (360, 4, 48, 21));
+    EXPECT_EQ (row.deleteButton.getBounds(), juce::Rectangle<int> (416, 4, 24, 21));
+    EXPECT_EQ (e.editor.findChildWithID ("viewport")->getBounds(), juce::Rectangle<int> (8, 98, 944, 720 - 98 - 8));
+
+    // A viewport of 300 px: the container is 400 wide, the columns come from 286.
+    e.editor.setSize (316, 720);
+    EXPECT_EQ (dynamic_cast<juce::Viewport*> (e.editor.findChildWithID ("viewport"))->getViewedComponent()->getWidth(), 400);
+    EXPECT_EQ (row.channelBox.getWidth(), 50);
+    EXPECT_EQ (row.armToggle.getWidth(), 0);
+    EXPECT_EQ (row.deleteButton.getWidth(), 0);
+}
