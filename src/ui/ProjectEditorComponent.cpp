@@ -336,8 +336,9 @@ void ProjectEditorComponent::showRecordingHelp()
 
 bool ProjectEditorComponent::keyPressed (const juce::KeyPress& key)
 {
+    // The key code, not the text: with Control held the text is a control character.
     if (key.getModifiers() == juce::ModifierKeys (juce::ModifierKeys::commandModifier)
-        && juce::CharacterFunctions::toUpperCase (key.getTextCharacter() != 0 ? key.getTextCharacter() : (juce::juce_wchar) key.getKeyCode()) == 'R')
+        && juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) key.getKeyCode()) == 'R')
     {
         recordButton.triggerClick();
         return true;

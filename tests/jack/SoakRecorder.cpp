@@ -6,9 +6,7 @@
 // process's CPU use while recording, then checks every file against the test
 // signal. Exits 0 only with no dropped sample, no write error and every file exact.
 #include "JackRig.h"
-#include "support/TestSignal.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "support/TakeCheck.h"
 
 #include <cstdio>
 #include <sys/resource.h>
@@ -23,44 +21,6 @@ double cpuSeconds()
            + (double) usage.ru_stime.tv_sec + (double) usage.ru_stime.tv_usec / 1e6;
 }
 
-// Number of samples of the file if it is exactly the channel's signal from one
-// frame on, else -1. `startFrame` is taken from the first file and then checked.
-juce::int64 verify (const juce::File& file, int channel, int& startFrame)
-{
-    if (! file.existsAsFile())
-        return -1;
-
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
-
-    if (reader == nullptr || reader->bitsPerSample != 24 || reader->numChannels != 1)
-        return -1;
-
-    std::vector<int> block (65536);
-    int* channels[] = { block.data(), nullptr };
-
-    for (juce::int64 pos = 0; pos < reader->lengthInSamples; pos += (juce::int64) block.size())
-    {
-        const auto n = (int) juce::jmin ((juce::int64) block.size(), reader->lengthInSamples - pos);
-        reader->read (channels, 1, pos, n, false);
-
-        if (pos == 0)
-        {
-            const int first = TestSignal::frameOf (block[0] >> 8);
-
-            if (startFrame < 0)
-                startFrame = first;
-            else if (first != startFrame)
-                return -1;
-        }
-
-        for (int i = 0; i < n; ++i)
-            if ((block[(size_t) i] >> 8) != TestSignal::value24 (channel, startFrame + pos + i))
-                return -1;
-    }
-
-    return reader->lengthInSamples;
-}
 } // namespace
 
 int main (int argc, char** argv)
@@ -128,29 +88,15 @@ int main (int argc, char** argv)
                  errors);
     std::printf ("recorder process CPU: %.1f s in %.1f s = %.1f%% of one core\n", cpu, wall, 100.0 * cpu / wall);
 
-    auto files = folder.findChildFiles (juce::File::findFiles, false, "Soak_*.wav");
-    files.sort();
-    int startFrame = -1, verified = 0;
-    juce::int64 length = -1;
+    juce::String problem;
+    const auto length = checkTake (folder, tracks, problem);
 
-    for (int t = 0; t < tracks && t < files.size(); ++t)
-    {
-        const auto stem = files[0].getFileName().upToFirstOccurrenceOf ("_Track_", false, false);
-        const auto n = verify (folder.getChildFile (stem + "_Track_" + juce::String (t + 1).paddedLeft ('0', 2) + ".wav"), t, startFrame);
+    if (length < 0)
+        std::printf ("%s\n", problem.toRawUTF8());
+    else
+        std::printf ("files verified: %d of %d, %lld samples each\n", tracks, tracks, (long long) length);
 
-        if (n > 0 && (length < 0 || n == length))
-        {
-            length = n;
-            ++verified;
-        }
-        else
-        {
-            std::printf ("track %d: file differs from the signal\n", t + 1);
-        }
-    }
-
-    std::printf ("files verified: %d of %d, %lld samples each\n", verified, tracks, (long long) length);
-    const bool ok = stillRecording && dropped == 0 && errors == 0 && verified == tracks && files.size() == tracks;
+    const bool ok = stillRecording && dropped == 0 && errors == 0 && length > 0;
     std::printf ("%s\n", ok ? "SOAK PASSED" : "SOAK FAILED");
     return ok ? 0 : 1;
 }

@@ -164,7 +164,7 @@ TEST (ProjectEditor, RecordAndCommandRHandOverTheEditedProject)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
 
     EXPECT_TRUE (e.editor.keyPressed (juce::KeyPress ('r', juce::ModifierKeys::commandModifier, 'r')));
-    EXPECT_TRUE (e.editor.keyPressed (juce::KeyPress ('R', juce::ModifierKeys::commandModifier, 'R')));
+    EXPECT_TRUE (e.editor.keyPressed (juce::KeyPress ('R', juce::ModifierKeys::commandModifier, 0x12))); // as X delivers Ctrl-R
     EXPECT_FALSE (e.editor.keyPressed (juce::KeyPress ('r', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 'R')));
     EXPECT_FALSE (e.editor.keyPressed (juce::KeyPress ('r', {}, 'r')));
     juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
