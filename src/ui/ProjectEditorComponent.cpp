@@ -316,17 +316,18 @@ void ProjectEditorComponent::openProject()
 
     fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                               [this] (const juce::FileChooser& chooser)
-                              {
-                                  const auto file = chooser.getResult();
+                              { openProjectFile (chooser.getResult()); });
+}
 
-                                  if (! file.existsAsFile())
-                                      return;
+void ProjectEditorComponent::openProjectFile (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return;
 
-                                  ProjectDef loaded;
+    ProjectDef loaded;
 
-                                  if (loaded.loadFromFile (file))
-                                      setProject (loaded);
-                              });
+    if (loaded.loadFromFile (file))
+        setProject (loaded);
 }
 
 void ProjectEditorComponent::showRecordingHelp()

@@ -46,6 +46,9 @@ public:
 
     void saveProject();
     void openProject();
+
+    /** What OPEN does with the chosen file: a file that does not load changes nothing. */
+    void openProjectFile (const juce::File& file);
     static void showRecordingHelp();
 
     int getNumRows() const noexcept { return (int) rows.size(); }

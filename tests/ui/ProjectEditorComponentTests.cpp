@@ -192,6 +192,28 @@ TEST (ProjectEditor, SaveWritesTheKnownFileAgainWithoutADialog)
     EXPECT_EQ (reloaded, e.editor.getProject());
 }
 
+TEST (ProjectEditor, OpeningAFileThatDoesNotLoadChangesNothing)
+{
+    TempFolder temp;
+    const auto bad = temp.get().getChildFile ("bad.molvane");
+    bad.replaceWithText ("[1, 2, 3]");
+    auto good = ProjectDef::makeDefault (3);
+    good.name = "Opened";
+    const auto goodFile = temp.get().getChildFile ("good.molvane");
+    ASSERT_TRUE (good.saveToFile (goodFile));
+
+    Editor e;
+    e.editor.addTrack();
+    const auto before = e.editor.getProject();
+
+    e.editor.openProjectFile (bad);
+    e.editor.openProjectFile (temp.get().getChildFile ("missing.molvane"));
+    EXPECT_EQ (e.editor.getProject(), before);
+
+    e.editor.openProjectFile (goodFile);
+    EXPECT_EQ (e.editor.getProject(), good); // the file is remembered: SAVE now writes there
+}
+
 TEST (ProjectEditor, RowColumnsForWideAndNarrowViewports)
 {
     Editor e;
