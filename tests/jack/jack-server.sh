@@ -9,21 +9,11 @@ name=$2
 pidfile=/tmp/molvane-jackd-$name.pid
 logfile=/tmp/molvane-jackd-$name.log
 
-stop_server() {
-  if [ -f "$pidfile" ]; then
-    pid=$(cat "$pidfile")
-    if kill -0 "$pid" 2>/dev/null; then
-      kill -TERM "$pid"
-      for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-      kill -KILL "$pid" 2>/dev/null
-    fi
-    rm -f "$pidfile"
-  fi
-}
+. "$(dirname "$0")/../support/pidfile.sh"
 
 case "$action" in
   start)
-    stop_server
+    stop_server "$pidfile"
     rate=${3:-48000}; period=${4:-512}; capture=${5:-32}
     JACK_NO_AUDIO_RESERVATION=1 setsid jackd -n "$name" -S --no-realtime -d dummy \
       -r "$rate" -p "$period" -C "$capture" -P 0 >"$logfile" 2>&1 </dev/null &
@@ -33,11 +23,11 @@ case "$action" in
     fi
     echo "jackd '$name' did not start:" >&2
     cat "$logfile" >&2
-    stop_server
+    stop_server "$pidfile"
     exit 1
     ;;
   stop)
-    stop_server
+    stop_server "$pidfile"
     ;;
   *)
     echo "usage: $0 start|stop NAME" >&2

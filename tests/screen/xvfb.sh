@@ -6,19 +6,11 @@ action=$1
 display=$2
 pidfile=/tmp/molvane-xvfb-${display#:}.pid
 
-stop_server() {
-  if [ -f "$pidfile" ]; then
-    pid=$(cat "$pidfile")
-    kill -TERM "$pid" 2>/dev/null
-    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -KILL "$pid" 2>/dev/null
-    rm -f "$pidfile"
-  fi
-}
+. "$(dirname "$0")/../support/pidfile.sh"
 
 case "$action" in
   start)
-    stop_server
+    stop_server "$pidfile"
     setsid Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >/tmp/molvane-xvfb.log 2>&1 </dev/null &
     echo $! >"$pidfile"
     for _ in $(seq 50); do
@@ -38,10 +30,10 @@ case "$action" in
     done
     echo "Xvfb $display did not start" >&2
     cat /tmp/molvane-xvfb.log >&2
-    stop_server
+    stop_server "$pidfile"
     exit 1
     ;;
   stop)
-    stop_server
+    stop_server "$pidfile"
     ;;
 esac
