@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RecorderComponent.h"
 #include "Dialogs.h"
+#include "OscSettingsComponent.h"
 #include "RecordingHelp.h"
 #include "RowLayout.h"
 
@@ -299,7 +300,32 @@ void RecorderComponent::chooseOutputDir()
 }
 
 // The connection dialog comes with remote control; until then the button is inert.
-void RecorderComponent::showOscSettings() {}
+void RecorderComponent::showOscSettings()
+{
+    // The dialog may outlive this screen, so its CONNECT holds a SafePointer.
+    auto settings = std::make_unique<OscSettingsComponent> (oscHost, oscReceivePort, oscSendPort);
+    settings->onConnect = [safeThis = juce::Component::SafePointer<RecorderComponent> (this)] (const juce::String& host, int receivePort, int sendPort)
+    {
+        if (safeThis != nullptr)
+            safeThis->applyOscSettings (host, receivePort, sendPort);
+    };
+
+    Dialogs::launch (std::move (settings), "OSC Connection", juce::Colour (0xff1a1a1a), false);
+}
+
+void RecorderComponent::applyOscSettings (const juce::String& host, int receivePort, int sendPort)
+{
+    oscHost = host;
+    oscReceivePort = receivePort;
+    oscSendPort = sendPort;
+
+    // The lighter green marks a controller on another machine.
+    const bool local = host == "127.0.0.1" || host == "localhost";
+    oscButton.setColour (juce::TextButton::buttonColourId, juce::Colour (local ? 0xff1a2a1a : 0xff1a3a1a));
+
+    if (onOscSettingsChanged)
+        onOscSettingsChanged (host, receivePort, sendPort);
+}
 
 void RecorderComponent::showRecordingHelp()
 {

@@ -85,6 +85,7 @@ private:
     void updateSafetyStatus();
     void chooseOutputDir();
     void showOscSettings();
+    void applyOscSettings (const juce::String& host, int receivePort, int sendPort);
     void showDeviceDialog();
 
     juce::AudioDeviceManager& deviceManager;

@@ -4,6 +4,7 @@
 // Records from a real JACK server (a dummy backend started by the test fixture)
 // with our feeder client playing the test signal into JUCE's input ports.
 #include "JackRig.h"
+#include "support/MessageLoop.h"
 #include "support/TestFiles.h"
 #include "support/TestSignal.h"
 #include "ui/RecorderComponent.h"
@@ -32,7 +33,7 @@ TEST (JackEndToEnd, EveryFileHoldsItsChannelSampleForSampleFromTheSameFrame)
     ASSERT_TRUE (rig.startFeeder (MOLVANE_JACK_FEEDER, 8)) << "no signal from the feeder";
 
     engine.startRecording();
-    JackRig::pump (3000);
+    pump (3000);
     EXPECT_TRUE (engine.recording.load());
     engine.stopRecording();
 
@@ -82,13 +83,13 @@ TEST (JackEndToEnd, ADeviceChangeDuringARecordingEndsItAndTheScreenShowsItWithin
     screen.setOutputDirectory (temp.get());
     screen.triggerRecord();
     ASSERT_TRUE (screen.engine.recording.load());
-    JackRig::pump (500);
+    pump (500);
     ASSERT_GT (screen.engine.getRecordingSeconds(), 0.1);
 
     rig.deviceManager.closeAudioDevice();
     EXPECT_FALSE (screen.engine.recording.load());
 
-    JackRig::pump (120); // one tick of the 10 Hz readout
+    pump (120); // one tick of the 10 Hz readout
     EXPECT_EQ (dynamic_cast<juce::Button*> (screen.findChildWithID ("recButton"))->getButtonText(), "REC");
     EXPECT_EQ (dynamic_cast<juce::Label*> (screen.findChildWithID ("transportLabel"))->getText(), "STOPPED");
 

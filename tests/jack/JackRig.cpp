@@ -1,6 +1,7 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "JackRig.h"
+#include "support/MessageLoop.h"
 
 JackRig::JackRig() = default;
 
@@ -53,9 +54,4 @@ bool JackRig::startFeeder (const juce::String& feederPath, int channels)
         pump (100);
 
     return engine.getPPMLevel (0) > 0.0f;
-}
-
-void JackRig::pump (int ms)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
 }

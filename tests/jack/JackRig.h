@@ -20,9 +20,6 @@ public:
         reached the engine's slot 0. */
     bool startFeeder (const juce::String& feederPath, int channels);
 
-    /** Lets the message loop run (device notifications) for `ms` milliseconds. */
-    static void pump (int ms);
-
     juce::AudioDeviceManager deviceManager;
     RecorderEngine engine;
 

@@ -6,6 +6,7 @@
 // process's CPU use while recording, then checks every file against the test
 // signal. Exits 0 only with no dropped sample, no write error and every file exact.
 #include "JackRig.h"
+#include "support/MessageLoop.h"
 #include "support/TakeCheck.h"
 
 #include <cstdio>
@@ -65,7 +66,7 @@ int main (int argc, char** argv)
     // Count recorded time, not wall time: a loaded dummy server runs slower than real time.
     for (int s = 0; engine.getRecordingSeconds() < seconds && engine.recording.load(); ++s)
     {
-        JackRig::pump (1000);
+        pump (1000);
         highestFill = juce::jmax (highestFill, engine.maxRingFillRatio());
 
         if ((s + 1) % 10 == 0)

@@ -6,6 +6,7 @@
 // Prints "tracks" once the strips show signal and "meters" once the meter
 // bridge does, holding each view for three seconds, then stops and exits.
 #include "jack/JackRig.h"
+#include "support/MessageLoop.h"
 #include "ui/RecorderComponent.h"
 
 #include <cstdio>
@@ -50,10 +51,10 @@ int main (int argc, char** argv)
 
     for (const char* view : { "tracks", "meters" })
     {
-        JackRig::pump (2500);
+        pump (2500);
         std::printf ("%s\n", view);
         std::fflush (stdout);
-        JackRig::pump (3000);
+        pump (3000);
 
         if (auto* button = dynamic_cast<juce::Button*> (screen->findChildWithID ("viewButton")))
             button->triggerClick();

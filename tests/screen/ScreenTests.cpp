@@ -5,6 +5,7 @@
 // server. Runs under the Xvfb fixture.
 #include "app/MainWindow.h"
 #include "jack/JackRig.h"
+#include "support/MessageLoop.h"
 #include "support/TestFiles.h"
 #include "ui/ProjectEditorComponent.h"
 #include "ui/RecorderComponent.h"
@@ -17,11 +18,6 @@
 
 namespace
 {
-void pump (int ms)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-}
-
 // The titles of the message boxes on screen; then closes them.
 juce::StringArray takeMessageBoxes()
 {

@@ -1,5 +1,6 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "support/MessageLoop.h"
 #include "support/TestFiles.h"
 #include "ui/RecorderComponent.h"
 
@@ -7,17 +8,6 @@
 
 namespace
 {
-template <typename Type = juce::Component>
-Type& child (juce::Component& screen, const juce::String& id)
-{
-    auto* found = dynamic_cast<Type*> (screen.findChildWithID (id));
-
-    if (found == nullptr)
-        throw std::runtime_error (("no child " + id).toStdString());
-
-    return *found;
-}
-
 juce::String labelText (juce::Component& screen, const juce::String& id)
 {
     return child<juce::Label> (screen, id).getText();
@@ -105,7 +95,7 @@ TEST (RecorderComponent, AProjectOf128TracksMakesAScrollingList)
     // The view switch shows the meters at the top, and the strips again at the top.
     viewport.setViewPosition (0, 4000);
     child<juce::Button> (s.screen, "viewButton").triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    pump (20);
     EXPECT_EQ (buttonText (s.screen, "viewButton"), "TRACKS");
     EXPECT_EQ (viewport.getViewedComponent()->getComponentID(), "allMetersPanel");
     EXPECT_EQ (viewport.getViewPosition(), juce::Point<int> (0, 0));
@@ -113,7 +103,7 @@ TEST (RecorderComponent, AProjectOf128TracksMakesAScrollingList)
 
     viewport.setViewPosition (0, 300);
     child<juce::Button> (s.screen, "viewButton").triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    pump (20);
     EXPECT_EQ (buttonText (s.screen, "viewButton"), "METERS");
     EXPECT_EQ (viewport.getViewedComponent()->getComponentID(), "trackList");
     EXPECT_EQ (viewport.getViewPosition(), juce::Point<int> (0, 0));

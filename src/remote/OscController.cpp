@@ -1,0 +1,122 @@
+// Molvane - multitrack recorder
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "OscController.h"
+#include "engine/RecorderEngine.h"
+#include "ui/LeadingInteger.h"
+#include "ui/RecorderComponent.h"
+
+namespace
+{
+/** No argument means "on"; otherwise only a first int32 or float32 can be true. */
+bool oscBool (const juce::OSCMessage& message)
+{
+    if (message.isEmpty())
+        return true;
+
+    const auto& first = message[0];
+
+    if (first.isFloat32())
+        return first.getFloat32() > 0.5f;
+
+    if (first.isInt32())
+        return first.getInt32() != 0;
+
+    return false;
+}
+} // namespace
+
+OscController::OscController (RecorderEngine& e, RecorderComponent& r, int receivePort, int sendPort, const juce::String& host)
+    : engine (e), recorder (r), outHost (host), outPort (sendPort)
+{
+    // JUCE decodes only what the guard passes on from the receive port.
+    if (decoderSocket.bindToPort (0, "127.0.0.1"))
+    {
+        connectToSocket (decoderSocket);
+        guard = std::make_unique<OscPacketGuard> (receivePort, decoderSocket.getBoundPort());
+    }
+
+    addListener (this);
+    sender.connect (outHost, outPort);
+    startTimerHz (30);
+}
+
+OscController::~OscController()
+{
+    // Nothing may reach this object once the destructor returns: the clock
+    // first, then the listener, then the receiving threads.
+    stopTimer();
+    removeListener (this);
+    disconnect();
+    guard.reset();
+}
+
+bool OscController::setOutHost (const juce::String& host, int port)
+{
+    outHost = host;
+    outPort = port;
+    return sender.connect (outHost, port);
+}
+
+void OscController::oscMessageReceived (const juce::OSCMessage& message)
+{
+    // Case-sensitive, first match wins; "/play" and any other address do
+    // nothing, as there is no playback. Nothing is ever sent in reply.
+    const auto address = message.getAddressPattern().toString();
+
+    if (address == "/record")
+    {
+        // Start or stop is decided when the action runs, not on arrival, so two
+        // quick "/record"s start and then stop.
+        if (oscBool (message))
+            actions.post ([] (RecorderComponent& screen)
+                          {
+                              if (screen.engine.recording.load())
+                                  screen.triggerStop();
+                              else
+                                  screen.triggerRecord(); });
+    }
+    else if (address == "/stop")
+    {
+        if (oscBool (message))
+            actions.post ([] (RecorderComponent& screen)
+                          { screen.triggerStop(); });
+    }
+    else if (address.startsWith ("/track/") && (address.endsWith ("/arm") || address.endsWith ("/recarm")))
+    {
+        if (! message.isEmpty())
+            armFromAddress (address, oscBool (message));
+    }
+}
+
+void OscController::armFromAddress (const juce::String& address, bool state)
+{
+    // Empty pieces count: "/track/3/arm" is "", "track", "3", "arm".
+    juce::StringArray pieces;
+    pieces.addTokens (address, "/", {});
+
+    if (pieces.size() != 4 && pieces.size() != 5)
+        return;
+
+    const int number = leadingInteger (pieces[2]);
+
+    if (number == 0)
+    {
+        for (int slot = 0; slot < engine.trackCount(); ++slot)
+            engine.setArmed (slot, state);
+    }
+    else if (number >= 1 && number <= engine.trackCount())
+    {
+        engine.setArmed (number - 1, state);
+    }
+
+    actions.post ([] (RecorderComponent& screen)
+                  { screen.refreshArming(); });
+}
+
+void OscController::timerCallback()
+{
+    const int count = engine.trackCount();
+
+    for (int slot = 0; slot < count; ++slot)
+        sender.send (juce::OSCMessage (juce::OSCAddressPattern ("/track/" + juce::String (slot + 1) + "/vu"), engine.getPPMLevel (slot)));
+}

@@ -1,0 +1,56 @@
+// Molvane - multitrack recorder
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "OscPacketGuard.h"
+#include "RecorderActionQueue.h"
+
+#include <juce_osc/juce_osc.h>
+
+class RecorderEngine;
+class RecorderComponent;
+
+/** Lets an OSC surface drive the recorder screen: "/record" (a toggle),
+    "/stop" and "/track/N/arm" on the receive port, and every track's peak level
+    as "/track/N/vu" to the controller 30 times a second.
+
+    Transport goes through the screen's own actions, posted to the message
+    thread, so a remote start passes the same checks as the REC button.
+
+    Datagrams reach JUCE's receiver through an OscPacketGuard, which drops the
+    malformed ones JUCE's decoder cannot take safely.
+
+    Threads: constructed, used and destroyed on the message thread; the guard's
+    thread and JUCE's receiver thread only move and decode datagrams, and JUCE
+    hands the decoded messages to the message thread. No state of its own is
+    shared.
+*/
+class OscController final : private juce::OSCReceiver,
+                            private juce::OSCReceiver::Listener<juce::OSCReceiver::MessageLoopCallback>,
+                            private juce::Timer
+{
+public:
+    /** Whether either port can be used is not checked: a controller that cannot
+        bind or reach its peer runs without effect. */
+    OscController (RecorderEngine& engine, RecorderComponent& recorder, int receivePort, int sendPort, const juce::String& host);
+    ~OscController() override;
+
+    /** Re-targets the feedback without touching the receiver. */
+    bool setOutHost (const juce::String& host, int port);
+
+private:
+    void oscMessageReceived (const juce::OSCMessage& message) override;
+    void timerCallback() override;
+    void armFromAddress (const juce::String& address, bool state);
+
+    RecorderEngine& engine;
+    RecorderComponent& recorder;
+    juce::OSCSender sender;
+    juce::String outHost;
+    int outPort;
+    juce::DatagramSocket decoderSocket; // loopback only, fed by the guard
+    std::unique_ptr<OscPacketGuard> guard;
+    RecorderActionQueue actions { recorder };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OscController)
+};

@@ -1,0 +1,37 @@
+// Molvane - multitrack recorder
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Stands between the network and JUCE's OSC decoder, which corrupts memory on
+    some malformed packets (an address with broken UTF-8, for one). It receives
+    the datagrams of the public receive port and passes on, unchanged and in
+    order, only those that are well-formed OSC with printable-ASCII addresses and
+    type tags and UTF-8 strings, to a loopback port where the decoder listens.
+
+    Threads: constructed and destroyed on the message thread; its own thread
+    ("OscPacketGuard") reads and forwards. Nothing else is shared.
+*/
+class OscPacketGuard final : private juce::Thread
+{
+public:
+    /** Binds `publicPort` on all interfaces; if that fails, nothing is ever
+        received, silently. Forwards to 127.0.0.1:`decoderPort`. */
+    OscPacketGuard (int publicPort, int decoderPort);
+
+    /** Returns once the thread has ended (it checks every 100 ms). */
+    ~OscPacketGuard() override;
+
+    /** Whether JUCE's decoder can be given this packet: a message or a bundle of
+        them, every size and padding right, only the types i, f, s, b and r. */
+    static bool isWellFormed (const void* data, size_t size);
+
+private:
+    void run() override;
+
+    juce::DatagramSocket input, output;
+    int decoderPort;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OscPacketGuard)
+};

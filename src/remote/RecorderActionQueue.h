@@ -1,0 +1,39 @@
+// Molvane - multitrack recorder
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+class RecorderComponent;
+
+/** Hands a remote endpoint's actions to the recorder screen on the message
+    thread. An action still queued when its queue is destroyed is dropped, so it
+    never runs against an endpoint or screen that is gone: the window destroys
+    the endpoints, and with them their queues, before the screen.
+
+    Construction and destruction: message thread. post: any thread.
+*/
+class RecorderActionQueue final
+{
+public:
+    using Action = void (*) (RecorderComponent&);
+
+    explicit RecorderActionQueue (RecorderComponent& recorder);
+    ~RecorderActionQueue();
+
+    void post (Action action) const;
+
+private:
+    // Shared with the queued actions. `recorder` is cleared by the destructor;
+    // both that write and the actions' reads happen on the message thread, so the
+    // pointer needs no atomic. Only the reference count crosses threads.
+    struct Target final : juce::ReferenceCountedObject
+    {
+        explicit Target (RecorderComponent& r) : recorder (&r) {}
+        RecorderComponent* recorder;
+    };
+
+    const juce::ReferenceCountedObjectPtr<Target> target;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RecorderActionQueue)
+};

@@ -1,0 +1,317 @@
+// Molvane - multitrack recorder
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "remote/OscController.h"
+#include "support/EngineFeeder.h"
+#include "support/FakeAudioDevice.h"
+#include "support/MessageLoop.h"
+#include "support/RemoteRig.h"
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace
+{
+constexpr int receivePort = 18000;
+constexpr int feedbackPort = 19001;
+
+struct OscRig : RemoteRig
+{
+    explicit OscRig (const ProjectDef& project = ProjectDef::makeDefault (8), int listenPort = receivePort)
+        : RemoteRig (project),
+          controller (std::make_unique<OscController> (screen.engine, screen, listenPort, feedbackPort, "127.0.0.1"))
+    {
+    }
+
+    /** Sends a message with oscsend, then an arming of track 8 as a marker, and
+        returns once the marker has arrived and what the message posted has run.
+        The marker needs track 8 in the state `lastTrack` after the message. */
+    void send (const juce::String& address, const juce::StringArray& arguments, bool lastTrack = true)
+    {
+        screen.engine.setArmed (7, lastTrack);
+        ASSERT_TRUE (oscSend (receivePort, address, arguments));
+        ASSERT_TRUE (oscSend (receivePort, "/track/8/arm", { lastTrack ? "i 0" : "i 1" }));
+        ASSERT_TRUE (pumpUntil ([&]
+                                { return screen.engine.isArmed (7) != lastTrack; }));
+        pump (50);
+    }
+
+    juce::String armedTracks() const // tracks 1 to 7
+    {
+        juce::String mask;
+
+        for (int slot = 0; slot < 7; ++slot)
+            mask << (screen.engine.isArmed (slot) ? "1" : "0");
+
+        return mask;
+    }
+
+    void setArmedTracks (const juce::String& mask)
+    {
+        for (int slot = 0; slot < 7; ++slot)
+            screen.engine.setArmed (slot, mask[slot] == '1');
+    }
+
+    std::unique_ptr<OscController> controller;
+};
+
+/** liblo's oscdump on the feedback port while the message loop runs. */
+juce::StringArray dumpFeedback (int ms)
+{
+    juce::ChildProcess dump;
+
+    if (! dump.start (juce::StringArray { "oscdump", "-L", juce::String (feedbackPort) }))
+        return {};
+
+    pump (300); // oscdump is listening
+    pump (ms);
+    dump.kill();
+    return juce::StringArray::fromLines (dump.readAllProcessOutput().trim());
+}
+} // namespace
+
+TEST (OscController, RecordAndStopByTheirTruthValue)
+{
+    struct Case
+    {
+        bool recordingBefore;
+        const char* address;
+        juce::StringArray arguments;
+        bool recordingAfter;
+    };
+
+    const Case cases[] = {
+        { false, "/record", {}, true },
+        { true, "/record", {}, false },
+        { false, "/record", { "i 1" }, true },
+        { false, "/record", { "f 1.0" }, true },
+        { false, "/record", { "i 0" }, false },
+        { false, "/record", { "f 0.5" }, false },
+        { false, "/record", { "s on" }, false },
+        { true, "/record", { "i 0" }, true },
+        { true, "/stop", { "f 0.51" }, false },
+        { true, "/stop", { "f 0.5" }, true },
+        { true, "/stop", { "i 0" }, true },
+        { true, "/stop", {}, false },
+        { true, "/stop", { "i -3", "s ignored" }, false },
+        { true, "/play", { "i 1" }, true },
+        { false, "/play", {}, false },
+        { false, "/Record", {}, false },
+        { true, "/STOP", {}, true },
+    };
+
+    OscRig rig;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.address) + " " + c.arguments.joinIntoString (" "));
+
+        if (c.recordingBefore)
+            rig.screen.triggerRecord();
+        else
+            rig.screen.triggerStop();
+
+        rig.send (c.address, c.arguments);
+        EXPECT_EQ (rig.screen.engine.recording.load(), c.recordingAfter);
+    }
+
+    // The toggle decides when it runs: two quick "/record"s make one take (of
+    // seven tracks: the marker has disarmed track 8 by the time it starts).
+    rig.screen.triggerStop();
+    const auto filesBefore = rig.temp.wavFiles().size();
+    ASSERT_TRUE (oscSend (receivePort, "/record"));
+    rig.send ("/record", {});
+    EXPECT_FALSE (rig.screen.engine.recording.load());
+    EXPECT_EQ (rig.temp.wavFiles().size(), filesBefore + 7);
+}
+
+TEST (OscController, ArmsTracksByTheirAddress)
+{
+    struct Case
+    {
+        const char* address;
+        juce::StringArray arguments;
+        const char* before;
+        const char* after;
+        bool lastTrack = true; // where a message arms every track, its state
+    };
+
+    const Case cases[] = {
+        { "/track/2/arm", { "i 1" }, "1011111", "1111111" },
+        { "/track/2/recarm", { "f 0.0" }, "1111111", "1011111" },
+        { "/track/2/arm", { "s yes" }, "1111111", "1011111" },
+        { "/track/2/arm", {}, "1111111", "1111111" },
+        { "/track/7/arm", { "i 0" }, "1111111", "1111110" },
+        { "/track/0/arm", { "i 1" }, "0000000", "1111111", true },
+        { "/track/all/arm", { "i 0" }, "1111111", "0000000", false },
+        { "/track//arm", { "f 1.0" }, "0100000", "1111111", true },
+        { "/track/+3/arm", { "i 0" }, "1111111", "1101111" },
+        { "/track/3/rec/arm", { "i 0" }, "1111111", "1101111" },
+        { "/track/99/arm", { "i 0" }, "1111111", "1111111" },
+        { "/track/-1/arm", { "i 0" }, "1111111", "1111111" },
+        { "/track/99999999999/arm", { "i 0" }, "1111111", "1111111" },
+        { "/track/3/ARM", { "i 0" }, "1111111", "1111111" },
+        { "/Track/3/arm", { "i 0" }, "1111111", "1111111" },
+        { "/track/arm", { "i 0" }, "1111111", "1111111" },
+        { "/track/1/2/3/arm", { "i 0" }, "1111111", "1111111" },
+    };
+
+    OscRig rig;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.address) + " " + c.arguments.joinIntoString (" "));
+        rig.setArmedTracks (c.before);
+        rig.send (c.address, c.arguments, c.lastTrack);
+        EXPECT_EQ (rig.armedTracks(), c.after);
+    }
+
+    // Arming is the engine's business during a take too.
+    rig.screen.triggerRecord();
+    rig.setArmedTracks ("1111111");
+    rig.send ("/track/4/arm", { "i 0" });
+    EXPECT_EQ (rig.armedTracks(), "1110111");
+    rig.screen.triggerStop();
+}
+
+TEST (OscController, IgnoresBundlesAndMalformedPackets)
+{
+    OscRig rig;
+
+    juce::OSCSender sender;
+    ASSERT_TRUE (sender.connect ("127.0.0.1", receivePort));
+    juce::OSCBundle bundle;
+    bundle.addElement (juce::OSCMessage ("/record"));
+    bundle.addElement (juce::OSCMessage ("/track/1/arm", 0));
+    ASSERT_TRUE (sender.send (bundle));
+
+    juce::DatagramSocket raw;
+    const std::string packets[] = {
+        std::string ("/record\0", 8), // no type tags
+        std::string ("/record\0,i\0\0", 12), // argument missing
+        std::string ("/track/1/arm\0\0\0\0,x\0\0\0\0\0\0", 24), // unknown type
+        std::string (3, '/'),
+        std::string (60000, 'x'),
+    };
+
+    for (const auto& packet : packets)
+        raw.write ("127.0.0.1", receivePort, packet.data(), (int) packet.size());
+
+    rig.send ("/play", {});
+    EXPECT_FALSE (rig.screen.engine.recording.load());
+    EXPECT_EQ (rig.armedTracks(), "1111111");
+}
+
+TEST (OscController, SendsEveryTracksPeakLevelThirtyTimesASecond)
+{
+    {
+        OscRig empty ((ProjectDef()));
+        ASSERT_EQ (empty.screen.engine.trackCount(), 0);
+        EXPECT_TRUE (dumpFeedback (500).isEmpty());
+    }
+
+    auto project = ProjectDef::makeDefault (4);
+    project.tracks[3].armed = false; // reported all the same
+    OscRig rig (project);
+
+    FakeAudioDevice device (48000.0, 512, 4);
+    rig.screen.engine.audioDeviceAboutToStart (&device);
+    EngineFeeder feeder (rig.screen.engine, 4, 512, [] (int channel, juce::int64) -> float
+                         { return channel == 0 ? 1.0f : channel == 1 ? -0.5f
+                                                                     : 0.0f; });
+    feeder.feed (2048);
+    ASSERT_EQ (rig.screen.engine.getPPMLevel (0), 1.0f);
+
+    const auto lines = dumpFeedback (2000);
+    ASSERT_GT (lines.size(), 8);
+
+    // Whole ticks of /track/1/vu .. /track/4/vu in order, from a port of its own.
+    const char* expected[] = { "/track/1/vu f 1.000000", "/track/2/vu f 0.500000", "/track/3/vu f 0.000000", "/track/4/vu f 0.000000" };
+    int first = 0;
+
+    while (first < lines.size() && ! lines[first].contains ("/track/1/vu"))
+        ++first;
+
+    int ticks = 0;
+
+    for (int i = first; i + 4 <= lines.size(); i += 4, ++ticks)
+        for (int t = 0; t < 4; ++t)
+            ASSERT_EQ (lines[i + t].fromFirstOccurrenceOf (" ", false, false), expected[t]) << i + t;
+
+    // The rate from oscdump's arrival times (NTP format, hex seconds.fraction).
+    const auto arrival = [&lines] (int i)
+    {
+        const auto stamp = lines[i].upToFirstOccurrenceOf (" ", false, false);
+        return (double) stamp.upToFirstOccurrenceOf (".", false, false).getHexValue64()
+               + (double) stamp.fromFirstOccurrenceOf (".", false, false).getHexValue64() / 4294967296.0;
+    };
+    const int last = first + 4 * (ticks - 1);
+    const double rate = (ticks - 1) / (arrival (last) - arrival (first));
+    EXPECT_GE (ticks, 40);
+    EXPECT_NEAR (rate, 30.0, 3.0); // the message loop's timers are not exact
+}
+
+TEST (OscController, ATakenReceivePortLeavesTheScreenWorkingAndTheFeedbackFlowing)
+{
+    // Another program holds the port without sharing it.
+    const int blocker = ::socket (AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons (receivePort + 2);
+    address.sin_addr.s_addr = htonl (INADDR_ANY);
+    ASSERT_EQ (::bind (blocker, (const sockaddr*) &address, sizeof (address)), 0);
+
+    {
+        OscRig rig (ProjectDef::makeDefault (2), receivePort + 2);
+        ASSERT_TRUE (oscSend (receivePort + 2, "/record"));
+        pump (300);
+        EXPECT_FALSE (rig.screen.engine.recording.load());
+        EXPECT_GT (dumpFeedback (300).size(), 4);
+
+        rig.screen.triggerRecord();
+        EXPECT_TRUE (rig.screen.engine.recording.load());
+        rig.screen.triggerStop();
+    }
+
+    ::close (blocker);
+}
+
+TEST (OscPacketGuard, PassesOnlyWhatTheDecoderCanTakeSafely)
+{
+    using namespace std::string_literals;
+    const auto i32 = [] (juce::uint32 v)
+    { return std::string { (char) (v >> 24), (char) (v >> 16), (char) (v >> 8), (char) v }; };
+    const auto record = "/record\0,\0\0\0"s;
+    const auto arm = "/track/1/arm\0\0\0\0,i\0\0"s + i32 (1);
+    const auto bundleOf = [&] (const std::string& element)
+    { return "#bundle\0"s + std::string (8, '\1') + i32 ((juce::uint32) element.size()) + element; };
+
+    std::string deep = arm;
+    for (int i = 0; i < 10; ++i)
+        deep = bundleOf (deep);
+
+    const std::pair<std::string, bool> cases[] = {
+        { record, true },
+        { arm, true },
+        { "/a\0\0,sfbr\0\0\0"s + "x\xc3\xa9\0"s + i32 (0) + i32 (3) + "abc\0"s + i32 (7), true },
+        { bundleOf (arm), true },
+        { bundleOf (bundleOf (record)), true },
+        { "/record\0"s, false }, // no type tags (the decoder needs them)
+        { arm.substr (0, 20), false }, // argument cut off
+        { "/tr\xf0\0\0\0\0,i\0\0"s + i32 (1), false }, // broken UTF-8 in the address
+        { "/a\0\0,s\0\0"s + "\xe2\x98\0\0"s, false }, // broken UTF-8 in a string
+        { "/a\0\0,x\0\0"s + i32 (1), false }, // unknown type
+        { "/a\0\0,b\0\0"s + i32 (0xfffffff0), false }, // blob larger than the packet
+        { "/record\0,\0\0\1"s, false }, // padding not zero
+        { "record\0\0,\0\0\0"s, false }, // no leading slash
+        { "#bundle\0"s + std::string (8, '\1') + i32 (6) + record, false },
+        { deep, false }, // nested too deep
+        { ""s, false },
+        { "/ab"s, false },
+    };
+
+    for (const auto& [packet, wellFormed] : cases)
+        EXPECT_EQ (OscPacketGuard::isWellFormed (packet.data(), packet.size()), wellFormed) << juce::String (juce::CharPointer_UTF8 (packet.c_str())).quoted();
+}
