@@ -4,6 +4,8 @@
 // The recorder screen where it needs a display (message boxes) or a real audio
 // server. Runs under the Xvfb fixture.
 #include "app/MainWindow.h"
+#include "support/RemoteRig.h"
+#include "ui/OscSettingsComponent.h"
 #include "jack/JackRig.h"
 #include "support/MessageLoop.h"
 #include "support/TestFiles.h"
@@ -192,4 +194,126 @@ TEST (MainWindow, ClosingDuringATakeCompletesTheFiles)
         EXPECT_GT (wav.samples.size(), 48000u);
         EXPECT_EQ (runProgram ({ "soxi", "-s", f.getFullPathName() }).trim(), juce::String ((juce::int64) wav.samples.size()));
     }
+}
+
+namespace
+{
+juce::DialogWindow* findDialog (const juce::String& title)
+{
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        if (auto* w = dynamic_cast<juce::DialogWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)); w != nullptr && w->getName() == title)
+            return w;
+
+    return nullptr;
+}
+
+/** Opens the OSC dialog with the screen's button and returns its content. */
+OscSettingsComponent* openOscDialog (RecorderComponent& recorder)
+{
+    child<juce::Button> (recorder, "oscButton").triggerClick();
+    pump (100);
+    auto* dialog = findDialog ("OSC Connection");
+    return dialog != nullptr ? dynamic_cast<OscSettingsComponent*> (dialog->getContentComponent()) : nullptr;
+}
+
+void fillOscDialog (OscSettingsComponent& settings, const char* receive, const char* host, const char* send)
+{
+    child<juce::TextEditor> (settings, "receivePortEditor").setText (receive, false);
+    child<juce::TextEditor> (settings, "controllerIpEditor").setText (host, false);
+    child<juce::TextEditor> (settings, "controllerPortEditor").setText (send, false);
+}
+
+juce::uint32 oscButtonColour (RecorderComponent& recorder)
+{
+    return child<juce::TextButton> (recorder, "oscButton").findColour (juce::TextButton::buttonColourId).getARGB();
+}
+} // namespace
+
+TEST (OscDialog, ConnectAppliesThroughTheWindowAndEscapeChangesNothing)
+{
+    juce::AudioDeviceManager deviceManager;
+    MainWindow window ("Molvane", deviceManager);
+    contentOf<ProjectEditorComponent> (window)->keyPressed (juce::KeyPress ('r', juce::ModifierKeys::commandModifier, 'r'));
+    pump (20);
+    auto* recorder = contentOf<RecorderComponent> (window);
+    ASSERT_NE (recorder, nullptr);
+    TempFolder takes;
+    recorder->setOutputDirectory (takes.get());
+    EXPECT_EQ (oscButtonColour (*recorder), 0xff1a2a1au);
+
+    // The dialog shows the screen's values; Escape drops what was typed.
+    auto* settings = openOscDialog (*recorder);
+    ASSERT_NE (settings, nullptr);
+    EXPECT_EQ (child<juce::TextEditor> (*settings, "receivePortEditor").getText(), "8000");
+    EXPECT_EQ (child<juce::TextEditor> (*settings, "controllerIpEditor").getText(), "127.0.0.1");
+    EXPECT_EQ (child<juce::TextEditor> (*settings, "controllerPortEditor").getText(), "9001");
+    fillOscDialog (*settings, "9000", "10.1.1.1", "9002");
+    static_cast<juce::Component*> (findDialog ("OSC Connection"))->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    pump (100);
+    EXPECT_EQ (findDialog ("OSC Connection"), nullptr);
+    EXPECT_EQ (recorder->oscReceivePort, 8000);
+    EXPECT_EQ (recorder->oscHost, "127.0.0.1");
+    EXPECT_EQ (oscButtonColour (*recorder), 0xff1a2a1au);
+
+    struct Case
+    {
+        const char* receive;
+        const char* host;
+        const char* send;
+        int receivePort; // what the screen holds afterwards
+        const char* storedHost;
+        juce::uint32 colour;
+    };
+
+    const Case cases[] = {
+        { "   9000", "127.0.0.1", "9001", 9000, "127.0.0.1", 0xff1a2a1a },
+        { "8000x", "  192.168.1.20 ", "9002", 8000, "192.168.1.20", 0xff1a3a1a },
+        { "abc", "localhost", "9001", 8000, "192.168.1.20", 0xff1a3a1a }, // refused: nothing changes
+        { "9100", "localhost", "9001", 9100, "localhost", 0xff1a2a1a },
+        { "9100", "my host", "9001", 9100, "my host", 0xff1a3a1a },
+        { "70000", "LOCALHOST", "9001", 70000, "LOCALHOST", 0xff1a3a1a },
+        { "18600", "127.0.0.1", "9001", 18600, "127.0.0.1", 0xff1a2a1a },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.receive) + "|" + c.host);
+        settings = openOscDialog (*recorder);
+        ASSERT_NE (settings, nullptr);
+        fillOscDialog (*settings, c.receive, c.host, c.send);
+        child<juce::Button> (*settings, "connectButton").triggerClick();
+        pump (100);
+
+        EXPECT_EQ (findDialog ("OSC Connection"), nullptr);
+        EXPECT_EQ (recorder->oscReceivePort, c.receivePort);
+        EXPECT_EQ (recorder->oscHost, c.storedHost);
+        EXPECT_EQ (oscButtonColour (*recorder), c.colour);
+    }
+
+    // The window rebuilt the controller on the new port; the old one is gone.
+    ASSERT_TRUE (oscSend (18600, "/record"));
+    ASSERT_TRUE (pumpUntil ([&] { return recorder->engine.recording.load(); }));
+    ASSERT_TRUE (oscSend (8000, "/stop"));
+    pump (300);
+    EXPECT_TRUE (recorder->engine.recording.load());
+
+    // The HTTP server was left alone.
+    EXPECT_NE (httpExchange (8080, "GET /_/TRANSPORT HTTP/1.1\r\n\r\n").find ("TRANSPORT\t5\t"), std::string::npos);
+    ASSERT_TRUE (oscSend (18600, "/stop"));
+    ASSERT_TRUE (pumpUntil ([&] { return ! recorder->engine.recording.load(); }));
+
+    // Back to the editor: no endpoints; the next screen starts from the defaults.
+    child<juce::Button> (*recorder, "editButton").triggerClick();
+    pump (50);
+    EXPECT_EQ (httpExchange (8080, "GET / HTTP/1.0\r\n\r\n"), "<no connection>");
+    contentOf<ProjectEditorComponent> (window)->keyPressed (juce::KeyPress ('r', juce::ModifierKeys::commandModifier, 'r'));
+    pump (20);
+    recorder = contentOf<RecorderComponent> (window);
+    ASSERT_NE (recorder, nullptr);
+    settings = openOscDialog (*recorder);
+    ASSERT_NE (settings, nullptr);
+    EXPECT_EQ (child<juce::TextEditor> (*settings, "receivePortEditor").getText(), "8000");
+    EXPECT_EQ (child<juce::TextEditor> (*settings, "controllerIpEditor").getText(), "127.0.0.1");
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    pump (100);
 }
