@@ -28,11 +28,12 @@ bool oscBool (const juce::OSCMessage& message)
 OscController::OscController (RecorderEngine& e, RecorderComponent& r, int receivePort, int sendPort, const juce::String& host)
     : engine (e), recorder (r), outHost (host), outPort (sendPort)
 {
-    // JUCE decodes only what the guard passes on from the receive port.
+    // JUCE decodes only what the guard passes on from the receive port: commands
+    // from the controller the feedback goes to.
     if (decoderSocket.bindToPort (0, "127.0.0.1"))
     {
         connectToSocket (decoderSocket);
-        guard = std::make_unique<OscPacketGuard> (receivePort, decoderSocket.getBoundPort());
+        guard = std::make_unique<OscPacketGuard> (receivePort, decoderSocket.getBoundPort(), outHost);
     }
 
     addListener (this);

@@ -11,14 +11,15 @@ class RecorderEngine;
 class RecorderComponent;
 
 /** Lets an OSC surface drive the recorder screen: "/record" (a toggle),
-    "/stop" and "/track/N/arm" on the receive port, and every track's peak level
-    as "/track/N/vu" to the controller 30 times a second.
+    "/stop" and "/track/N/arm" on the receive port, taken only from the
+    controller's host, and every track's peak level as "/track/N/vu" to the
+    controller 30 times a second.
 
     Transport goes through the screen's own actions, posted to the message
     thread, so a remote start passes the same checks as the REC button.
 
-    Datagrams reach JUCE's receiver through an OscPacketGuard, which drops the
-    malformed ones JUCE's decoder cannot take safely.
+    Datagrams reach JUCE's receiver through an OscPacketGuard, which drops those
+    from other hosts and the malformed ones JUCE's decoder cannot take safely.
 
     Threads: constructed, used and destroyed on the message thread; the guard's
     thread and JUCE's receiver thread only move and decode datagrams, and JUCE
@@ -35,7 +36,8 @@ public:
     OscController (RecorderEngine& engine, RecorderComponent& recorder, int receivePort, int sendPort, const juce::String& host);
     ~OscController() override;
 
-    /** Re-targets the feedback without touching the receiver. */
+    /** Re-targets the feedback without touching the receiver, which keeps
+        taking commands from the host it was made with. */
     bool setOutHost (const juce::String& host, int port);
 
 private:

@@ -4,11 +4,15 @@
 
 #include <juce_core/juce_core.h>
 
-/** Stands between the network and JUCE's OSC decoder, which corrupts memory on
-    some malformed packets (an address with broken UTF-8, for one). It receives
-    the datagrams of the public receive port and passes on, unchanged and in
-    order, only those that are well-formed OSC with printable-ASCII addresses and
-    type tags and UTF-8 strings, to a loopback port where the decoder listens.
+/** Stands between the network and JUCE's OSC decoder. It receives the
+    datagrams of the public receive port and passes on, unchanged and in order,
+    only those that
+    - come from the controller (the host feedback goes to), so that another
+      surface on a shared network cannot stop a take with a stray "/stop";
+    - are well-formed OSC with printable-ASCII addresses and type tags and UTF-8
+      strings: JUCE's decoder corrupts memory on some malformed packets (an
+      address with broken UTF-8, for one);
+    to a loopback port where the decoder listens.
 
     Threads: constructed and destroyed on the message thread; its own thread
     ("OscPacketGuard") reads and forwards. Nothing else is shared.
@@ -17,10 +21,13 @@ class OscPacketGuard final : private juce::Thread
 {
 public:
     /** Binds `publicPort` on all interfaces; if that fails, nothing is ever
-        received, silently. Forwards to 127.0.0.1:`decoderPort`. */
-    OscPacketGuard (int publicPort, int decoderPort);
+        received, silently. Forwards to 127.0.0.1:`decoderPort`. The controller
+        is looked up on the guard's thread; a name that does not resolve lets
+        nothing through. */
+    OscPacketGuard (int publicPort, int decoderPort, const juce::String& controllerHost);
 
-    /** Returns once the thread has ended (it checks every 100 ms). */
+    /** Returns once the thread has ended (it checks every 100 ms, except during
+        the controller's name lookup). */
     ~OscPacketGuard() override;
 
     /** Whether JUCE's decoder can be given this packet: a message or a bundle of
@@ -32,6 +39,7 @@ private:
 
     juce::DatagramSocket input, output;
     int decoderPort;
+    const juce::String controllerHost;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OscPacketGuard)
 };

@@ -19,9 +19,9 @@ constexpr int feedbackPort = 19001;
 
 struct OscRig : RemoteRig
 {
-    explicit OscRig (const ProjectDef& project = ProjectDef::makeDefault (8), int listenPort = receivePort)
+    explicit OscRig (const ProjectDef& project = ProjectDef::makeDefault (8), int listenPort = receivePort, const juce::String& host = "127.0.0.1")
         : RemoteRig (project),
-          controller (std::make_unique<OscController> (screen.engine, screen, listenPort, feedbackPort, "127.0.0.1"))
+          controller (std::make_unique<OscController> (screen.engine, screen, listenPort, feedbackPort, host))
     {
     }
 
@@ -276,6 +276,41 @@ TEST (OscController, ATakenReceivePortLeavesTheScreenWorkingAndTheFeedbackFlowin
     }
 
     ::close (blocker);
+}
+
+TEST (OscController, TakesCommandsOnlyFromTheControllersHost)
+{
+    using namespace std::string_literals;
+    const auto record = "/record\0,\0\0\0"s;
+
+    // The same "/record" from 127.0.0.1 (oscsend) and from 127.0.0.2.
+    const auto startsFrom = [&] (const juce::String& controller)
+    {
+        bool fromOne = false, fromTwo = false;
+        {
+            OscRig rig (ProjectDef::makeDefault (1), receivePort, controller);
+            pump (100); // the guard has looked the controller up
+            EXPECT_TRUE (oscSend (receivePort, "/record"));
+            fromOne = pumpUntil ([&]
+                                 { return rig.screen.engine.recording.load(); },
+                                 500);
+            rig.screen.triggerStop();
+
+            juce::DatagramSocket other;
+            EXPECT_TRUE (other.bindToPort (0, "127.0.0.2"));
+            other.write ("127.0.0.1", receivePort, record.data(), (int) record.size());
+            fromTwo = pumpUntil ([&]
+                                 { return rig.screen.engine.recording.load(); },
+                                 500);
+            rig.screen.triggerStop();
+        }
+        return std::pair { fromOne, fromTwo };
+    };
+
+    EXPECT_EQ (startsFrom ("127.0.0.1"), std::pair (true, false));
+    EXPECT_EQ (startsFrom ("localhost"), std::pair (true, false));
+    EXPECT_EQ (startsFrom ("127.0.0.2"), std::pair (false, true));
+    EXPECT_EQ (startsFrom ("no-such-host.invalid"), std::pair (false, false));
 }
 
 TEST (OscPacketGuard, PassesOnlyWhatTheDecoderCanTakeSafely)
