@@ -191,7 +191,7 @@ juce::StringArray addressesOf (const juce::String& host)
 OscPacketGuard::OscPacketGuard (int publicPort, int port, const juce::String& host)
     : juce::Thread ("OscPacketGuard"), decoderPort (port), controllerHost (host)
 {
-    if (input.bindToPort (publicPort))
+    if (publicPort >= 0 && publicPort < 65536 && input.bindToPort (publicPort))
         startThread();
 }
 
