@@ -1,6 +1,7 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "OscController.h"
+#include "HostAddresses.h"
 #include "engine/RecorderEngine.h"
 #include "ui/LeadingInteger.h"
 #include "ui/RecorderComponent.h"
@@ -28,16 +29,21 @@ bool oscBool (const juce::OSCMessage& message)
 OscController::OscController (RecorderEngine& e, RecorderComponent& r, int receivePort, int sendPort, const juce::String& host)
     : engine (e), recorder (r), outHost (host), outPort (sendPort)
 {
+    // The controller's host is looked up once, here. JUCE's sender would repeat a
+    // failing lookup for every datagram, 30 times a second per track, on this
+    // thread.
+    const auto controller = ipv4AddressesOf (outHost);
+
     // JUCE decodes only what the guard passes on from the receive port: commands
     // from the controller the feedback goes to.
     if (decoderSocket.bindToPort (0, "127.0.0.1"))
     {
         connectToSocket (decoderSocket);
-        guard = std::make_unique<OscPacketGuard> (receivePort, decoderSocket.getBoundPort(), outHost);
+        guard = std::make_unique<OscPacketGuard> (receivePort, decoderSocket.getBoundPort(), controller);
     }
 
     addListener (this);
-    sender.connect (outHost, outPort);
+    connectSender (controller);
     startTimerHz (30);
 }
 
@@ -55,7 +61,13 @@ bool OscController::setOutHost (const juce::String& host, int port)
 {
     outHost = host;
     outPort = port;
-    return sender.connect (outHost, port);
+    return connectSender (ipv4AddressesOf (outHost));
+}
+
+bool OscController::connectSender (const juce::StringArray& addresses)
+{
+    feedbackTargetKnown = ! addresses.isEmpty();
+    return feedbackTargetKnown && sender.connect (addresses[0], outPort);
 }
 
 void OscController::oscMessageReceived (const juce::OSCMessage& message)
@@ -116,6 +128,9 @@ void OscController::armFromAddress (const juce::String& address, bool state)
 
 void OscController::timerCallback()
 {
+    if (! feedbackTargetKnown)
+        return;
+
     const int count = engine.trackCount();
 
     for (int slot = 0; slot < count; ++slot)

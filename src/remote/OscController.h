@@ -32,7 +32,8 @@ class OscController final : private juce::OSCReceiver,
 {
 public:
     /** Whether either port can be used is not checked: a controller that cannot
-        bind or reach its peer runs without effect. */
+        bind or reach its peer runs without effect. A host name is resolved here,
+        once, which may take the system's resolver a moment. */
     OscController (RecorderEngine& engine, RecorderComponent& recorder, int receivePort, int sendPort, const juce::String& host);
     ~OscController() override;
 
@@ -44,12 +45,14 @@ private:
     void oscMessageReceived (const juce::OSCMessage& message) override;
     void timerCallback() override;
     void armFromAddress (const juce::String& address, bool state);
+    bool connectSender (const juce::StringArray& addresses);
 
     RecorderEngine& engine;
     RecorderComponent& recorder;
     juce::OSCSender sender;
     juce::String outHost;
     int outPort;
+    bool feedbackTargetKnown = false; // false when outHost did not resolve: nothing is sent
     juce::DatagramSocket decoderSocket; // loopback only, fed by the guard
     std::unique_ptr<OscPacketGuard> guard;
     RecorderActionQueue actions { recorder };

@@ -2,9 +2,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "OscPacketGuard.h"
 
-#include <arpa/inet.h>
-#include <netdb.h>
-
 #include <cstring>
 #include <string_view>
 
@@ -162,34 +159,10 @@ bool isWellFormedElement (const juce::uint8* data, size_t size, int depth)
     PacketReader reader (data, size);
     return data[0] == '#' ? isWellFormedBundle (reader, depth) : isWellFormedMessage (reader);
 }
-
-/** The host's IPv4 addresses in dotted form; none if it does not resolve. */
-juce::StringArray addressesOf (const juce::String& host)
-{
-    juce::StringArray addresses;
-    addrinfo hints {};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_DGRAM;
-    addrinfo* found = nullptr;
-
-    if (getaddrinfo (host.toRawUTF8(), nullptr, &hints, &found) != 0)
-        return addresses;
-
-    for (auto* info = found; info != nullptr; info = info->ai_next)
-    {
-        char text[INET_ADDRSTRLEN] = {};
-
-        if (inet_ntop (AF_INET, &reinterpret_cast<const sockaddr_in*> (info->ai_addr)->sin_addr, text, sizeof (text)) != nullptr)
-            addresses.addIfNotAlreadyThere (text);
-    }
-
-    freeaddrinfo (found);
-    return addresses;
-}
 } // namespace
 
-OscPacketGuard::OscPacketGuard (int publicPort, int port, const juce::String& host)
-    : juce::Thread ("OscPacketGuard"), decoderPort (port), controllerHost (host)
+OscPacketGuard::OscPacketGuard (int publicPort, int port, const juce::StringArray& controller)
+    : juce::Thread ("OscPacketGuard"), decoderPort (port), controllerAddresses (controller)
 {
     if (publicPort >= 0 && publicPort < 65536 && input.bindToPort (publicPort))
         startThread();
@@ -210,7 +183,6 @@ bool OscPacketGuard::isWellFormed (const void* data, size_t size)
 void OscPacketGuard::run()
 {
     juce::HeapBlock<char> buffer (maxDatagram);
-    const auto controller = addressesOf (controllerHost);
     juce::String sender;
     int senderPort = 0;
 
@@ -226,7 +198,7 @@ void OscPacketGuard::run()
 
         const int bytes = input.read (buffer.getData(), maxDatagram, false, sender, senderPort);
 
-        if (bytes > 0 && controller.contains (sender) && isWellFormed (buffer.getData(), (size_t) bytes))
+        if (bytes > 0 && controllerAddresses.contains (sender) && isWellFormed (buffer.getData(), (size_t) bytes))
             output.write ("127.0.0.1", decoderPort, buffer.getData(), bytes);
     }
 }

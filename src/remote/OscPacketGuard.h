@@ -21,13 +21,11 @@ class OscPacketGuard final : private juce::Thread
 {
 public:
     /** Binds `publicPort` on all interfaces; if that fails, nothing is ever
-        received, silently. Forwards to 127.0.0.1:`decoderPort`. The controller
-        is looked up on the guard's thread; a name that does not resolve lets
-        nothing through. */
-    OscPacketGuard (int publicPort, int decoderPort, const juce::String& controllerHost);
+        received, silently. Forwards what comes from one of the controller's
+        dotted IPv4 addresses (none: nothing passes) to 127.0.0.1:`decoderPort`. */
+    OscPacketGuard (int publicPort, int decoderPort, const juce::StringArray& controllerAddresses);
 
-    /** Returns once the thread has ended (it checks every 100 ms, except during
-        the controller's name lookup). */
+    /** Returns once the thread has ended (it checks every 100 ms). */
     ~OscPacketGuard() override;
 
     /** Whether JUCE's decoder can be given this packet: a message or a bundle of
@@ -39,7 +37,7 @@ private:
 
     juce::DatagramSocket input, output;
     int decoderPort;
-    const juce::String controllerHost;
+    const juce::StringArray controllerAddresses;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OscPacketGuard)
 };

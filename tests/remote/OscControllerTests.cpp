@@ -313,6 +313,23 @@ TEST (OscController, TakesCommandsOnlyFromTheControllersHost)
     EXPECT_EQ (startsFrom ("no-such-host.invalid"), std::pair (false, false));
 }
 
+TEST (OscController, AControllerNameThatDoesNotResolveNeverStallsTheScreen)
+{
+    // A failed lookup takes tens of milliseconds where a resolver is configured:
+    // one per datagram would be eight per tick here, on the message thread.
+    OscRig rig (ProjectDef::makeDefault (8), receivePort, "no-such-host.invalid");
+
+    struct Probe final : juce::Timer
+    {
+        void timerCallback() override { ++ticks; }
+        int ticks = 0;
+    } probe;
+
+    probe.startTimerHz (30);
+    pump (1000);
+    EXPECT_GE (probe.ticks, 24);
+}
+
 TEST (OscPacketGuard, PassesOnlyWhatTheDecoderCanTakeSafely)
 {
     using namespace std::string_literals;
