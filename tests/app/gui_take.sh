@@ -12,7 +12,7 @@ open_recorder "$build" "$shots"
 # REC sits at (6, 46, 80 x 32) on the recorder screen.
 xdotool mousemove --window "$window" 46 62 click 1
 sleep 3
-import -window "$window" "$shots/app-recording.png"
+screenshot "$shots/app-recording.png"
 xdotool mousemove --window "$window" 46 62 click 1
 sleep 1
 

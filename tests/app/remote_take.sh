@@ -29,7 +29,7 @@ http 1013 >/dev/null
 wait_state 5
 sleep 3
 http TRANSPORT
-import -window "$window" "$shots/app-remote-recording.png"
+screenshot "$shots/app-remote-recording.png"
 http 1016 >/dev/null
 wait_state 0
 check_and_file_away http-take

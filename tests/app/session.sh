@@ -3,26 +3,37 @@
 # and our feeder playing the test signal into its inputs.
 #   open_recorder BUILD_DIR SHOTS_DIR   leaves the recorder screen of
 #   "NewProject" shown; sets window, folder; cleans up on exit.
+[ -z "${TRACE:-}" ] || set -x
 home=$(mktemp -d)
 app_pid=
 feeder_pid=
 cleanup() {
+  local status=$?
+  [ "$status" = 0 ] || { echo "failed ($status); the application's output:"; tail -n 60 "$home/app.log" 2>/dev/null; }
   [ -n "$feeder_pid" ] && kill "$feeder_pid" 2>/dev/null || true
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null || true
-  rm -rf "$home"
+  [ -n "${KEEP_HOME:-}" ] || rm -rf "$home"
 }
 trap cleanup EXIT
 folder="$home/Desktop/Molvane Sessions"
+
+# The newest visible window of that title. JUCE replaces a window's first X
+# window when it switches to the native title bar, so an ID found too early
+# can go stale; `import` given a stale ID would wait for a click, hence the
+# timeout on every screenshot.
+find_window() { timeout 20 xdotool search --sync --onlyvisible --name "$1" | tail -1; }
+screenshot() { timeout 10 import -window "$window" "$1"; }
 
 open_recorder() {
   local build=$1 shots=$2
   HOME=$home "$build/src/app/Molvane" >"$home/app.log" 2>&1 &
   app_pid=$!
 
-  window=$(timeout 20 xdotool search --sync --name "^Molvane - Project Editor$" | head -1)
+  find_window "^Molvane - Project Editor$" >/dev/null
+  sleep 1.5
+  window=$(find_window "^Molvane - Project Editor$")
   echo "editor window $window"
-  sleep 1
-  import -window "$window" "$shots/app-editor.png"
+  screenshot "$shots/app-editor.png"
 
   # The feeder plays into the application's JACK inputs once they exist.
   coproc FEEDER { "$build/tests/molvane_jack_feeder" 8 JUCEJack:in_; }
