@@ -5,6 +5,7 @@
 #include "support/FakeAudioDevice.h"
 #include "support/MessageLoop.h"
 #include "support/RemoteRig.h"
+#include "support/SpawnedProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -60,15 +61,11 @@ struct OscRig : RemoteRig
 /** liblo's oscdump on the feedback port while the message loop runs. */
 juce::StringArray dumpFeedback (int ms)
 {
-    juce::ChildProcess dump;
-
-    if (! dump.start (juce::StringArray { "oscdump", "-L", juce::String (feedbackPort) }))
-        return {};
-
+    SpawnedProgram dump ({ "oscdump", "-L", juce::String (feedbackPort) });
     pump (300); // oscdump is listening
     pump (ms);
     dump.kill();
-    return juce::StringArray::fromLines (dump.readAllProcessOutput().trim());
+    return juce::StringArray::fromLines (dump.readOutput (1000).trim());
 }
 } // namespace
 

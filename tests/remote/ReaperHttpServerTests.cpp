@@ -26,7 +26,9 @@ struct HttpRig : RemoteRig
           server (std::make_unique<ReaperHttpServer> (screen.engine, screen, serverPort))
     {
         if (serverPort == port)
+        {
             EXPECT_TRUE (waitForHttpServer (port));
+        }
     }
 
     std::unique_ptr<ReaperHttpServer> server;

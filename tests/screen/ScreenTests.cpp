@@ -4,11 +4,11 @@
 // The recorder screen where it needs a display (message boxes) or a real audio
 // server. Runs under the Xvfb fixture.
 #include "app/MainWindow.h"
-#include "support/RemoteRig.h"
-#include "ui/OscSettingsComponent.h"
 #include "jack/JackRig.h"
 #include "support/MessageLoop.h"
+#include "support/RemoteRig.h"
 #include "support/TestFiles.h"
+#include "ui/OscSettingsComponent.h"
 #include "ui/ProjectEditorComponent.h"
 #include "ui/RecorderComponent.h"
 #include "ui/RecordingHelp.h"
@@ -292,15 +292,19 @@ TEST (OscDialog, ConnectAppliesThroughTheWindowAndEscapeChangesNothing)
 
     // The window rebuilt the controller on the new port; the old one is gone.
     ASSERT_TRUE (oscSend (18600, "/record"));
-    ASSERT_TRUE (pumpUntil ([&] { return recorder->engine.recording.load(); }));
-    ASSERT_TRUE (oscSend (8000, "/stop"));
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return recorder->engine.recording.load(); }));
+    const std::string stop ("/stop\0\0\0,\0\0\0", 12);
+    juce::DatagramSocket local;
+    EXPECT_EQ (local.write ("127.0.0.1", 8000, stop.data(), (int) stop.size()), 12);
     pump (300);
     EXPECT_TRUE (recorder->engine.recording.load());
 
     // The HTTP server was left alone.
     EXPECT_NE (httpExchange (8080, "GET /_/TRANSPORT HTTP/1.1\r\n\r\n").find ("TRANSPORT\t5\t"), std::string::npos);
     ASSERT_TRUE (oscSend (18600, "/stop"));
-    ASSERT_TRUE (pumpUntil ([&] { return ! recorder->engine.recording.load(); }));
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return ! recorder->engine.recording.load(); }));
 
     // Back to the editor: no endpoints; the next screen starts from the defaults.
     child<juce::Button> (*recorder, "editButton").triggerClick();

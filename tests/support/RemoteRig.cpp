@@ -1,6 +1,7 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RemoteRig.h"
+#include "SpawnedProgram.h"
 
 std::string httpExchange (int port, const std::string& request, int timeoutMs)
 {
@@ -68,6 +69,6 @@ bool oscSend (int port, const juce::String& address, const juce::StringArray& ty
         command.addArray (values);
     }
 
-    juce::ChildProcess process;
-    return process.start (command) && process.waitForProcessToFinish (5000) && process.getExitCode() == 0;
+    SpawnedProgram program (command);
+    return program.waitForExit (5000) == 0;
 }

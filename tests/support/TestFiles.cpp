@@ -1,6 +1,7 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestFiles.h"
+#include "SpawnedProgram.h"
 
 WavContents readWav (const juce::File& file)
 {
@@ -29,14 +30,8 @@ WavContents readWav (const juce::File& file)
 
 juce::String runProgram (const juce::StringArray& arguments, int timeoutMs)
 {
-    juce::ChildProcess process;
-
-    if (! process.start (arguments, juce::ChildProcess::wantStdOut))
-        return {};
-
-    auto output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (timeoutMs);
-    return output;
+    SpawnedProgram program (arguments);
+    return program.started() ? program.readOutput (timeoutMs) : juce::String();
 }
 
 TempFolder::TempFolder()
