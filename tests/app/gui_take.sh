@@ -3,11 +3,8 @@
 # STOP, then the files on the desktop are checked against the signal our
 # feeder plays.   gui_take.sh BUILD_DIR [SCREENSHOT_DIR]
 set -euo pipefail
-build=$1
-shots=${2:-$build/tests/renders}
-mkdir -p "$shots"
 . "$(dirname "$0")/session.sh"
-open_recorder "$build" "$shots"
+open_recorder
 
 # REC sits at (6, 46, 80 x 32) on the recorder screen.
 xdotool mousemove --window "$window" 46 62 click 1

@@ -4,11 +4,8 @@
 # oscsend, each checked against the signal our feeder plays.
 #   remote_take.sh BUILD_DIR [SCREENSHOT_DIR]
 set -euo pipefail
-build=$1
-shots=${2:-$build/tests/renders}
-mkdir -p "$shots"
 . "$(dirname "$0")/session.sh"
-open_recorder "$build" "$shots"
+open_recorder
 
 http() { curl -s --max-time 5 "http://127.0.0.1:8080/_/$1"; }
 transport_state() { http TRANSPORT | cut -f2; }

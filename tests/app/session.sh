@@ -1,9 +1,13 @@
 # Sourced by the end-to-end scripts: the built Molvane on the X server and JACK
 # server of the test fixtures (DISPLAY, JACK_DEFAULT_SERVER) with a fresh HOME,
 # and our feeder playing the test signal into its inputs.
-#   open_recorder BUILD_DIR SHOTS_DIR   leaves the recorder screen of
-#   "NewProject" shown; sets window, folder; cleans up on exit.
+# The caller's arguments: BUILD_DIR [SCREENSHOT_DIR].
+#   open_recorder   leaves the recorder screen of "NewProject" shown; sets
+#   window, folder; cleans up on exit.
 [ -z "${TRACE:-}" ] || set -x
+build=$1
+shots=${2:-$build/tests/renders}
+mkdir -p "$shots"
 home=$(mktemp -d)
 app_pid=
 feeder_pid=
@@ -25,7 +29,6 @@ find_window() { timeout 20 xdotool search --sync --onlyvisible --name "$1" | tai
 screenshot() { timeout 10 import -window "$window" "$1"; }
 
 open_recorder() {
-  local build=$1 shots=$2
   HOME=$home "$build/src/app/Molvane" >"$home/app.log" 2>&1 &
   app_pid=$!
 
