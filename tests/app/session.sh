@@ -24,8 +24,18 @@ folder="$home/Desktop/Molvane Sessions"
 # The newest visible window of that title. JUCE replaces a window's first X
 # window when it switches to the native title bar, so an ID found too early
 # can go stale; `import` given a stale ID would wait for a click, hence the
-# timeout on every screenshot.
-find_window() { timeout 20 xdotool search --sync --onlyvisible --name "$1" | tail -1; }
+# timeout on every screenshot. A window destroyed while xdotool walks the tree
+# ends xdotool with BadWindow, so a failed search is simply repeated.
+find_window() {
+  local id deadline=$((SECONDS + 20))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -1) || true
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.2
+  done
+  echo "no window named $1" >&2
+  return 1
+}
 screenshot() { timeout 10 import -window "$window" "$1"; }
 
 open_recorder() {
@@ -49,7 +59,7 @@ open_recorder() {
   sleep 0.3
   xdotool windowfocus --sync "$window" || true
   xdotool key ctrl+r
-  timeout 10 xdotool search --sync --name "^Molvane - NewProject$" >/dev/null
+  find_window "^Molvane - NewProject$" >/dev/null
   echo "recorder shown"
   sleep 1
 }
