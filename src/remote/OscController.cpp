@@ -6,8 +6,26 @@
 #include "ui/LeadingInteger.h"
 #include "ui/RecorderComponent.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 namespace
 {
+/** A connected datagram socket takes datagrams from that one sender only; the
+    system drops the rest. */
+bool acceptOnlyFrom (juce::DatagramSocket& socket, int loopbackPort)
+{
+    if (loopbackPort <= 0)
+        return false;
+
+    sockaddr_in peer {};
+    peer.sin_family = AF_INET;
+    peer.sin_port = htons ((uint16_t) loopbackPort);
+    peer.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+    return ::connect (socket.getRawSocketHandle(), reinterpret_cast<const sockaddr*> (&peer), sizeof (peer)) == 0;
+}
+
 /** No argument means "on"; otherwise only a first int32 or float32 can be true. */
 bool oscBool (const juce::OSCMessage& message)
 {
@@ -35,11 +53,15 @@ OscController::OscController (RecorderEngine& e, RecorderComponent& r, int recei
     const auto controller = ipv4AddressesOf (outHost);
 
     // JUCE decodes only what the guard passes on from the receive port: commands
-    // from the controller the feedback goes to.
+    // from the controller the feedback goes to. The decoder's loopback port
+    // takes nothing from any other program on this machine either; if it cannot
+    // be closed to them, JUCE is given no socket and commands have no effect.
     if (decoderSocket.bindToPort (0, "127.0.0.1"))
     {
-        connectToSocket (decoderSocket);
         guard = std::make_unique<OscPacketGuard> (receivePort, decoderSocket.getBoundPort(), controller);
+
+        if (acceptOnlyFrom (decoderSocket, guard->getForwardingPort()))
+            connectToSocket (decoderSocket);
     }
 
     addListener (this);

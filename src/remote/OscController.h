@@ -19,7 +19,9 @@ class RecorderComponent;
     thread, so a remote start passes the same checks as the REC button.
 
     Datagrams reach JUCE's receiver through an OscPacketGuard, which drops those
-    from other hosts and the malformed ones JUCE's decoder cannot take safely.
+    from other hosts and the malformed ones JUCE's decoder cannot take safely;
+    the receiver's loopback socket is connected to the guard, so that no other
+    program can go around it.
 
     Threads: constructed, used and destroyed on the message thread; the guard's
     thread and JUCE's receiver thread only move and decode datagrams, and JUCE
@@ -40,6 +42,10 @@ public:
     /** Re-targets the feedback without touching the receiver, which keeps
         taking commands from the host it was made with. */
     bool setOutHost (const juce::String& host, int port);
+
+    /** The loopback port where JUCE's decoder listens; it takes datagrams from
+        the guard only. */
+    int getDecoderPort() const noexcept { return decoderSocket.getBoundPort(); }
 
 private:
     void oscMessageReceived (const juce::OSCMessage& message) override;

@@ -164,8 +164,13 @@ bool isWellFormedElement (const juce::uint8* data, size_t size, int depth)
 OscPacketGuard::OscPacketGuard (int publicPort, int port, const juce::StringArray& controller)
     : juce::Thread ("OscPacketGuard"), decoderPort (port), controllerAddresses (controller)
 {
-    if (publicPort >= 0 && publicPort < 65536 && input.bindToPort (publicPort))
+    if (publicPort >= 0 && publicPort < 65536 && output.bindToPort (0, "127.0.0.1") && input.bindToPort (publicPort))
         startThread();
+}
+
+int OscPacketGuard::getForwardingPort() const
+{
+    return output.getBoundPort();
 }
 
 OscPacketGuard::~OscPacketGuard()

@@ -12,7 +12,8 @@
     - are well-formed OSC with printable-ASCII addresses and type tags and UTF-8
       strings: JUCE's decoder corrupts memory on some malformed packets (an
       address with broken UTF-8, for one);
-    to a loopback port where the decoder listens.
+    to a loopback port where the decoder listens, from a loopback port of its
+    own (getForwardingPort), the one sender the decoder's socket should accept.
 
     Threads: constructed and destroyed on the message thread; its own thread
     ("OscPacketGuard") reads and forwards. Nothing else is shared.
@@ -27,6 +28,10 @@ public:
 
     /** Returns once the thread has ended (it checks every 100 ms). */
     ~OscPacketGuard() override;
+
+    /** The loopback port everything passed on comes from; -1 if none could be
+        bound (nothing is passed on then). */
+    int getForwardingPort() const;
 
     /** Whether JUCE's decoder can be given this packet: a message or a bundle of
         them, every size and padding right, only the types i, f, s, b and r. */

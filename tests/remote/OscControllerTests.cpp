@@ -310,6 +310,31 @@ TEST (OscController, TakesCommandsOnlyFromTheControllersHost)
     EXPECT_EQ (startsFrom ("no-such-host.invalid"), std::pair (false, false));
 }
 
+TEST (OscController, NoOtherProgramReachesTheDecoderAroundTheGuard)
+{
+    using namespace std::string_literals;
+    const auto record = "/record\0,\0\0\0"s;
+
+    OscRig rig (ProjectDef::makeDefault (1));
+    const int decoderPort = rig.controller->getDecoderPort();
+    ASSERT_GT (decoderPort, 0);
+    ASSERT_NE (decoderPort, receivePort);
+
+    // From the controller's own host, straight to the loopback port JUCE reads.
+    juce::DatagramSocket local;
+    ASSERT_TRUE (local.bindToPort (0, "127.0.0.1"));
+    ASSERT_EQ (local.write ("127.0.0.1", decoderPort, record.data(), (int) record.size()), (int) record.size());
+    EXPECT_FALSE (pumpUntil ([&]
+                             { return rig.screen.engine.recording.load(); },
+                             500));
+
+    // The way through the guard still works.
+    EXPECT_TRUE (oscSend (receivePort, "/record"));
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return rig.screen.engine.recording.load(); }));
+    rig.screen.triggerStop();
+}
+
 TEST (OscController, AControllerNameThatDoesNotResolveNeverStallsTheScreen)
 {
     // A failed lookup takes tens of milliseconds where a resolver is configured:
