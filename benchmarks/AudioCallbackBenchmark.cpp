@@ -30,7 +30,8 @@ void engineCallback (benchmark::State& state)
     FakeAudioDevice device (48000.0, blockSize, numTracks);
     engine->audioDeviceAboutToStart (&device);
     engine->loadProject (ProjectDef::makeDefault (numTracks));
-    engine->recording.store (true); // no disk writer: the loop below consumes the rings
+    // No disk writer: the loop below consumes the rings.
+    engine->beginCapture ({ juce::File::getSpecialLocation (juce::File::tempDirectory), "Bench" });
 
     const auto input = makeInput();
 
@@ -45,7 +46,7 @@ void engineCallback (benchmark::State& state)
         }
     }
 
-    engine->recording.store (false);
+    engine->endCapture();
 
     if (engine->totalDroppedSamples() != 0)
         state.SkipWithError ("blocks were dropped");

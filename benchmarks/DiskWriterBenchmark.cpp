@@ -8,6 +8,7 @@
 #include "RatioReporter.h"
 #include "engine/DiskWriter.h"
 #include "engine/RecorderEngine.h"
+#include "engine/RecordingFormat.h"
 #include "support/EngineFeeder.h"
 #include "support/FakeAudioDevice.h"
 
@@ -20,7 +21,7 @@ namespace
 constexpr int numTracks = 32;
 constexpr int blockSize = 1024;
 constexpr int samplesPerTrack = 480 * blockSize; // 60 chunks, within one ring
-constexpr juce::int64 bytesPerRun = (juce::int64) numTracks * samplesPerTrack * DiskWriter::bytesPerSample;
+constexpr juce::int64 bytesPerRun = (juce::int64) numTracks * samplesPerTrack * RecordingFormat::bytesPerSample;
 
 juce::File benchFolder()
 {
@@ -66,15 +67,15 @@ void diskWriterDrain (benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        engine->recording.store (true);
+        auto description = engine->beginCapture ({ folder, "Bench" + juce::String (++take) });
         feeder.feed (samplesPerTrack);
-        engine->recording.store (false);
+        engine->endCapture();
         state.ResumeTiming();
 
         {
             // The thread drains everything: the rings hold whole chunks only,
             // and what is left goes in the final pass.
-            DiskWriter writer (*engine, folder, "Bench" + juce::String (++take), 48000, 0);
+            DiskWriter writer (std::move (description));
             writer.startThread (juce::Thread::Priority::highest);
             writer.stopThread (60000);
         }
@@ -89,7 +90,7 @@ void diskWriterDrain (benchmark::State& state)
 void plainBufferedWrites (benchmark::State& state)
 {
     const auto folder = benchFolder();
-    std::vector<char> chunk ((size_t) DiskWriter::chunkSamples * DiskWriter::bytesPerSample);
+    std::vector<char> chunk ((size_t) DiskWriter::chunkSamples * RecordingFormat::bytesPerSample);
     juce::Random (1).fillBitsRandomly (chunk.data(), chunk.size());
     int take = 0;
 
@@ -103,7 +104,7 @@ void plainBufferedWrites (benchmark::State& state)
             FILE* file = std::fopen (path.toRawUTF8(), "wb");
             std::setvbuf (file, nullptr, _IOFBF, 65536);
 
-            for (juce::int64 left = (juce::int64) samplesPerTrack * DiskWriter::bytesPerSample; left > 0; left -= (juce::int64) chunk.size())
+            for (juce::int64 left = (juce::int64) samplesPerTrack * RecordingFormat::bytesPerSample; left > 0; left -= (juce::int64) chunk.size())
                 std::fwrite (chunk.data(), 1, (size_t) juce::jmin (left, (juce::int64) chunk.size()), file);
 
             std::fclose (file);

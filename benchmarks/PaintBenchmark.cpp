@@ -6,6 +6,7 @@
 // the meter bridge at 938 px with 128 cards. Both repaint 30 times a second.
 // Baseline: filling the same image with one colour.
 #include "RatioReporter.h"
+#include "session/RecorderSession.h"
 #include "support/EngineFeeder.h"
 #include "support/FakeAudioDevice.h"
 #include "ui/AllMetersPanel.h"
@@ -29,7 +30,9 @@ struct Scene
     }
 
     juce::ScopedJuceInitialiser_GUI gui;
-    RecorderEngine engine;
+    juce::AudioDeviceManager deviceManager;
+    RecorderSession session { deviceManager };
+    RecorderEngine& engine = session.getEngine();
     FakeAudioDevice device { 48000.0, 512, RecorderEngine::maxTracks };
 };
 
@@ -56,7 +59,7 @@ void eightStrips (benchmark::State& state)
 
     for (int i = 0; i < 8; ++i)
     {
-        strips.push_back (std::make_unique<TrackStrip> (i, scene().engine));
+        strips.push_back (std::make_unique<TrackStrip> (i, scene().session));
         strips.back()->setBounds (0, i * 68, viewWidth, 68);
         strips.back()->timerCallback();
         view.addAndMakeVisible (*strips.back());

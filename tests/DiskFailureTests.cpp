@@ -5,11 +5,11 @@
 #include "engine/RecorderEngine.h"
 #include "support/EngineFeeder.h"
 #include "support/FakeAudioDevice.h"
+#include "support/SmallDisk.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/mount.h>
 #include <unistd.h>
 
 namespace
@@ -32,31 +32,6 @@ void expectIntactPrefixes (const juce::Array<juce::File>& files, juce::int64 min
         EXPECT_EQ (soxLength, juce::String ((juce::int64) wav.samples.size()));
     }
 }
-
-/** A small tmpfs mounted for the test (needs root), unmounted afterwards. */
-class SmallDisk final
-{
-public:
-    explicit SmallDisk (const char* size)
-    {
-        folder.get().getChildFile ("disk").createDirectory();
-        mounted = ::mount ("tmpfs", path().toRawUTF8(), "tmpfs", 0, (juce::String ("size=") + size).toRawUTF8()) == 0;
-    }
-
-    ~SmallDisk()
-    {
-        if (mounted)
-            ::umount (path().toRawUTF8());
-    }
-
-    juce::File get() const { return folder.get().getChildFile ("disk"); }
-    juce::String path() const { return get().getFullPathName(); }
-
-    bool mounted = false;
-
-private:
-    TempFolder folder;
-};
 } // namespace
 
 TEST (DiskFailure, AKilledRecordingLeavesValidFilesWithAllButTheLastMoments)
@@ -95,8 +70,7 @@ TEST (DiskFailure, AFullDiskCountsErrorsAndKeepsWhatWasWritten)
     auto project = ProjectDef::makeDefault (4);
     project.name = "Full";
     engine.loadProject (project);
-    engine.setOutputDirectory (disk.get());
-    engine.startRecording();
+    engine.startRecording ({ disk.get(), project.name });
 
     // 10 s of four tracks is 5.8 MB: far more than the disk holds.
     EngineFeeder feeder (engine, 4, 512);
@@ -105,7 +79,7 @@ TEST (DiskFailure, AFullDiskCountsErrorsAndKeepsWhatWasWritten)
 
     EXPECT_GT (engine.diskWriteErrors(), 0);
     EXPECT_LT (engine.bytesWritten(), 3 * 1024 * 1024);
-    EXPECT_TRUE (engine.recording.load()); // the take goes on; the status shows the errors
+    EXPECT_TRUE (engine.isRecording()); // the take goes on; the status shows the errors
     engine.stopRecording();
 
     const auto files = disk.get().findChildFiles (juce::File::findFiles, false, "*.wav");

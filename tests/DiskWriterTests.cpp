@@ -30,8 +30,11 @@ struct Rig
     {
         engine.audioDeviceAboutToStart (&device);
         engine.loadProject (project);
-        engine.setOutputDirectory (temp.get());
+        settings.folder = temp.get();
+        settings.sessionName = project.name;
     }
+
+    void start() { engine.startRecording (settings); }
 
     // The signal of `channel` from frame `first` on, `count` samples.
     static std::vector<int> expected (int channel, juce::int64 first, juce::int64 count)
@@ -64,21 +67,22 @@ struct Rig
     RecorderEngine engine;
     FakeAudioDevice device;
     EngineFeeder feeder;
+    TakeSettings settings;
 };
 } // namespace
 
 TEST (DiskWriter, ATakeOf1000SamplesHoldsExactlyThose)
 {
     Rig rig (48000.0, 1000, 1, projectWith ({ { "Kick In", 0, true } }));
-    rig.engine.recording.store (true); // rings fill without the engine's own writer
+    auto take = rig.engine.beginCapture (rig.settings); // rings fill without the engine's own writer
     rig.feeder.feed (1000);
 
-    DiskWriter writer (rig.engine, rig.temp.get(), "Gig", 48000, 0);
+    DiskWriter writer (std::move (take));
     writer.startThread();
     juce::Thread::sleep (50);
     EXPECT_EQ (writer.getBytesWritten(), 0); // less than a chunk waits for the stop
 
-    rig.engine.recording.store (false);
+    rig.engine.endCapture();
     writer.stopThread (5000);
     EXPECT_EQ (writer.getBytesWritten(), 3000);
     EXPECT_EQ (writer.getWriteErrors(), 0);
@@ -117,8 +121,9 @@ TEST (DiskWriter, TwentyFourBitInputIsWrittenBitForBitAndLouderInputClips)
     };
 
     Rig rig (48000.0, 1, 1, projectWith ({ { "A", 0, true } }));
-    EngineFeeder feeder (rig.engine, 1, 1, [&cases] (int, juce::int64 frame) { return cases[(size_t) frame].first; });
-    rig.engine.startRecording();
+    EngineFeeder feeder (rig.engine, 1, 1, [&cases] (int, juce::int64 frame)
+                         { return cases[(size_t) frame].first; });
+    rig.start();
     feeder.feed ((juce::int64) cases.size());
     rig.engine.stopRecording();
 
@@ -145,7 +150,7 @@ TEST (DiskWriter, FileNamesAreSafeEvenForAHostileSessionName)
     {
         SCOPED_TRACE (session);
         Rig rig (48000.0, 512, 1, projectWith (tracks, session));
-        rig.engine.startRecording();
+        rig.start();
         rig.feeder.feed (2048);
         rig.engine.stopRecording();
 
@@ -181,7 +186,7 @@ TEST (DiskWriter, ATakeNeverOverwritesOrAppendsToAnExistingFile)
         blockers.add (name);
     }
 
-    rig.engine.startRecording();
+    rig.start();
     rig.feeder.feed (4096);
     rig.engine.stopRecording();
 
@@ -201,8 +206,8 @@ TEST (DiskWriter, SplitPartsAreNumberedAndTheirTimeReferencesLineUp)
 {
     // 60 minutes at 100 Hz: 360000 samples, so each full part holds 44 chunks.
     Rig rig (100.0, 512, 2, projectWith ({ { "L", 1, true }, { "R", 0, true } }, "Long"));
-    rig.engine.setAutoSplitMinutes (60);
-    rig.engine.startRecording();
+    rig.settings.splitMinutes = 60;
+    rig.start();
     EXPECT_EQ (rig.engine.currentSegmentIndex(), 1);
 
     rig.feeder.feed (900000);
@@ -254,16 +259,16 @@ TEST (DiskWriter, DroppedBlocksBecomeSilenceInTheirPlace)
         Rig rig (48000.0, block, 2, projectWith ({ { "A", 0, true }, { "B", 1, true } }));
 
         // The rings fill while no disk thread runs yet, then 10 blocks are dropped.
-        rig.engine.recording.store (true);
+        auto take = rig.engine.beginCapture (rig.settings);
         const int fitting = TrackRingBuffer::maxFill / block;
         rig.feeder.feed ((juce::int64) fitting * block);
         rig.feeder.feed (10 * block, true);
         ASSERT_EQ (rig.engine.droppedSamples (0), 10 * block);
 
-        DiskWriter writer (rig.engine, rig.temp.get(), "Gig", 48000, 0);
+        DiskWriter writer (std::move (take));
         writer.startThread();
         rig.feeder.feed ((juce::int64) c.blocksAfterDrop * block);
-        rig.engine.recording.store (false);
+        rig.engine.endCapture();
         writer.stopThread (5000);
         EXPECT_EQ (writer.getWriteErrors(), 0);
 
@@ -287,9 +292,9 @@ TEST (DiskWriter, AFileThatCannotBeOpenedCountsAsAnErrorAtOnce)
     Rig rig (48000.0, 512, 1, projectWith ({ { "A", 0, true }, { "B", 0, true }, { "C", 0, false } }));
     const auto blocker = rig.temp.get().getChildFile ("blocker");
     blocker.replaceWithText ("x");
-    rig.engine.setOutputDirectory (blocker.getChildFile ("out"));
+    rig.settings.folder = blocker.getChildFile ("out");
 
-    rig.engine.startRecording();
+    rig.start();
 
     for (int tries = 0; tries < 2000 && rig.engine.diskWriteErrors() < 2; ++tries)
         juce::Thread::sleep (1);
@@ -301,7 +306,7 @@ TEST (DiskWriter, AFileThatCannotBeOpenedCountsAsAnErrorAtOnce)
 TEST (DiskWriter, BroadcastWaveFieldsReadTheSameInJuceAndFfprobeAndSoxReadsTheSamples)
 {
     Rig rig (48000.0, 480, 2, projectWith ({ { "Kick In", 1, true } }, "Gig", "29.97"));
-    rig.engine.startRecording();
+    rig.start();
     rig.feeder.feed (4800);
     rig.engine.stopRecording();
 

@@ -122,8 +122,7 @@ TEST (RecorderEngine, RingAcceptsABlockThatFitsExactlyAndDropsOneThatDoesNot)
         FakeAudioDevice device (48000.0, 1000, 1);
         engine.audioDeviceAboutToStart (&device);
         engine.loadProject (projectWith ({ { "A", 0, true } }));
-        engine.setOutputDirectory (impossibleFolder (temp)); // no file, so nothing drains
-        engine.startRecording();
+        engine.startRecording ({ impossibleFolder (temp), "Test" }); // no file, so nothing drains
 
         for (int left = alreadyWaiting; left > 0; left -= 4096)
             feedConstant (engine, 1, juce::jmin (4096, left), 0.1f);
@@ -173,7 +172,7 @@ TEST (RecorderEngine, WithoutAProjectTheDevicesInputsBecomeUnarmedChannels)
     FakeAudioDevice device (44100.0, 256, 8);
     engine.audioDeviceAboutToStart (&device);
 
-    EXPECT_EQ (engine.sampleRate, 44100.0);
+    EXPECT_EQ (engine.getSampleRate(), 44100.0);
     EXPECT_EQ (engine.trackCount(), 8);
     EXPECT_EQ (engine.armedCount(), 0);
 
@@ -240,30 +239,20 @@ TEST (RecorderEngine, StartAndStopAreIdempotentAndStopKeepsTheTakesFigures)
     FakeAudioDevice device (48000.0, 480, 2);
     engine.audioDeviceAboutToStart (&device);
     engine.loadProject (projectWith ({ { "A", 0, true }, { "B", 1, true } }, ""));
-    engine.setSessionName ("Before");
-    engine.setOutputDirectory (temp.get().getChildFile ("takes"));
 
-    engine.setAutoSplitMinutes (75);
-    EXPECT_EQ (engine.getAutoSplitMinutes(), 0);
-    engine.setAutoSplitMinutes (60);
-    EXPECT_EQ (engine.getAutoSplitMinutes(), 60);
-
-    engine.startRecording();
-    ASSERT_TRUE (engine.recording.load());
+    engine.startRecording ({ temp.get().getChildFile ("takes"), "Before" });
+    ASSERT_TRUE (engine.isRecording());
     EXPECT_TRUE (temp.get().getChildFile ("takes").isDirectory());
-    EXPECT_EQ (engine.getSessionName(), "Before"); // an empty project name keeps it
-
-    engine.setAutoSplitMinutes (90);
-    EXPECT_EQ (engine.getAutoSplitMinutes(), 60);
 
     EngineFeeder (engine, 2, 480).feed (48000);
-    engine.startRecording(); // ignored: the take goes on
+    engine.startRecording ({ temp.get(), "Other" }); // ignored: the take goes on
+    EXPECT_TRUE (engine.beginCapture ({ temp.get(), "Other" }).tracks.empty()); // so is this
     EngineFeeder (engine, 2, 480).feed (24000);
     EXPECT_DOUBLE_EQ (engine.getRecordingSeconds(), 1.5);
 
     engine.stopRecording();
     engine.stopRecording();
-    EXPECT_FALSE (engine.recording.load());
+    EXPECT_FALSE (engine.isRecording());
     EXPECT_EQ (engine.bytesWritten(), 0);
     EXPECT_EQ (engine.currentSegmentIndex(), 1);
     EXPECT_EQ (engine.diskWriteErrors(), 0);

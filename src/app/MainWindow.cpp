@@ -17,20 +17,22 @@ MainWindow::MainWindow (const juce::String& name, juce::AudioDeviceManager& dm)
     setUsingNativeTitleBar (true);
 }
 
-MainWindow::~MainWindow() = default;
-
-// They refer to the screen about to be replaced.
-void MainWindow::destroyRemoteEndpoints()
+// The screen refers to the session, so it goes first.
+MainWindow::~MainWindow()
 {
     httpServer.reset();
     oscController.reset();
+    clearContentComponent();
+    endSession();
 }
 
 // Both switches run inside a callback of the screen being replaced, which is
-// destroyed here: the project is a copy held outside it.
+// destroyed here: the project is a copy held outside it. The endpoints go
+// before the screen, the screen before its session.
 void MainWindow::showProjectEditor()
 {
-    destroyRemoteEndpoints();
+    httpServer.reset();
+    oscController.reset();
 
     auto editor = std::make_unique<ProjectEditorComponent>();
     editor->setProject (lastProject.tracks.empty() ? ProjectDef::makeDefault (8) : lastProject);
@@ -42,33 +44,46 @@ void MainWindow::showProjectEditor()
 
     editor->setSize (960, 720);
     setContentOwned (editor.release(), false);
+    endSession();
     setName ("Molvane - Project Editor");
 }
 
 void MainWindow::showRecorder (const ProjectDef& project)
 {
-    destroyRemoteEndpoints();
+    httpServer.reset();
+    oscController.reset();
+    clearContentComponent();
+    endSession();
 
-    auto recorder = std::make_unique<RecorderComponent> (deviceManager);
-    recorder->loadProject (project);
+    session = std::make_unique<RecorderSession> (deviceManager);
+    session->loadProject (project);
+    session->addListener (this);
+
+    auto recorder = std::make_unique<RecorderComponent> (*session);
     recorder->onBackToEditor = [this]
     { showProjectEditor(); };
-
-    auto& screen = *recorder;
     recorder->setSize (960, 720);
     setContentOwned (recorder.release(), false);
     setName ("Molvane - " + project.name);
 
-    oscController = std::make_unique<OscController> (screen.engine, screen, screen.oscReceivePort, screen.oscSendPort, screen.oscHost);
-    httpServer = std::make_unique<ReaperHttpServer> (screen.engine, screen, 8080);
+    oscController = std::make_unique<OscController> (*session, session->getRemoteSettings());
+    httpServer = std::make_unique<ReaperHttpServer> (*session);
+}
 
-    // The old controller goes first, so that its receiver has released the port
-    // before the new one binds it; the HTTP server is left alone.
-    screen.onOscSettingsChanged = [this, &screen] (const juce::String& host, int receivePort, int sendPort)
-    {
-        oscController.reset();
-        oscController = std::make_unique<OscController> (screen.engine, screen, receivePort, sendPort, host);
-    };
+void MainWindow::endSession()
+{
+    if (session != nullptr)
+        session->removeListener (this);
+
+    session.reset();
+}
+
+// The old controller goes first, so that its receiver has released the port
+// before the new one binds it; the HTTP server is left alone.
+void MainWindow::remoteSettingsChanged()
+{
+    oscController.reset();
+    oscController = std::make_unique<OscController> (*session, session->getRemoteSettings());
 }
 
 void MainWindow::closeButtonPressed()

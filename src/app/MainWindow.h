@@ -5,16 +5,19 @@
 #include "project/ProjectDef.h"
 #include "remote/OscController.h"
 #include "remote/ReaperHttpServer.h"
+#include "session/RecorderSession.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The one window: shows the project editor or the recorder screen and switches
-    between them. The current screen is its owned content; while it is the
-    recorder, the window also owns the OSC controller and the HTTP server that
-    act on it, and destroys them before the screen. Message thread only.
+    between them. The current screen is its owned content. While it is the
+    recorder, the window also owns the recording session the screen shows, and
+    the OSC controller and HTTP server that act on it; it destroys them in the
+    order endpoints, screen, session. Message thread only.
 */
-class MainWindow final : public juce::DocumentWindow
+class MainWindow final : public juce::DocumentWindow,
+                         private RecorderSession::Listener
 {
 public:
     MainWindow (const juce::String& name, juce::AudioDeviceManager& deviceManager);
@@ -23,16 +26,22 @@ public:
     void showProjectEditor();
     void showRecorder (const ProjectDef& project);
 
+    /** The session of the recorder screen, or null while the editor is shown. */
+    RecorderSession* getSession() const noexcept { return session.get(); }
+
     void closeButtonPressed() override;
 
 private:
-    void destroyRemoteEndpoints();
+    void remoteSettingsChanged() override;
+    void endSession();
 
     juce::AudioDeviceManager& deviceManager;
     ProjectDef lastProject;
 
-    // Declared in this order so that they are destroyed in reverse, the HTTP
-    // server first, and both before the base class destroys the screen.
+    // Declared in this order so that they are destroyed in reverse: the HTTP
+    // server, the OSC controller, then the session, all after the window's own
+    // destructor has dropped the screen.
+    std::unique_ptr<RecorderSession> session;
     std::unique_ptr<OscController> oscController;
     std::unique_ptr<ReaperHttpServer> httpServer;
 

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DiskWriter.h"
 #include "FileNames.h"
-#include "RecorderEngine.h"
+#include "RecordingFormat.h"
 
 #if JUCE_USE_SSE_INTRINSICS
 #include <emmintrin.h>
@@ -41,21 +41,26 @@ void convertTo24Bit (const float* source, int* dest, int count) noexcept
 }
 } // namespace
 
-DiskWriter::DiskWriter (RecorderEngine& e, const juce::File& dir, const juce::String& session, int rate, int splitMinutes)
+struct DiskWriter::TrackFile
+{
+    std::unique_ptr<juce::AudioFormatWriter> writer; // null when its file could not be made
+    int part = 1;
+    juce::int64 segmentSamples = 0; // in the current part
+    juce::int64 samplesBeforeSegment = 0; // the part's time reference
+    juce::int64 ringSamplesTaken = 0; // since the start
+    juce::int64 gapSamplesTaken = 0; // of the oldest drop gap
+};
+
+DiskWriter::DiskWriter (TakeDescription description)
     : juce::Thread ("DiskWriter"),
-      engine (e),
-      outputDir (dir),
-      sessionName (session),
-      sampleRate (rate),
-      autoSplitMinutes (splitMinutes),
-      splitLength ((juce::int64) splitMinutes * (juce::int64) rate * 60),
+      take (std::move (description)),
       chunk ((size_t) chunkSamples)
 {
 }
 
 DiskWriter::~DiskWriter()
 {
-    stopThread (5000);
+    stopThread (stopWaitMs);
 }
 
 //==============================================================================
@@ -81,7 +86,7 @@ void DiskWriter::run()
         wait (passIntervalMs); // a stop request wakes it at once
     }
 
-    // The engine has cleared `recording` and waited out the last block.
+    // The capture has ended and its last block has landed in the rings.
     for (int i = 0; i < 4; ++i)
         flushBuffers();
 
@@ -91,70 +96,42 @@ void DiskWriter::run()
 
 void DiskWriter::openFiles()
 {
-    const int n = engine.trackCount();
-
-    writers.clear();
-    writers.resize ((size_t) n);
-    partNumbers.assign ((size_t) n, 1);
-    segmentSamples.assign ((size_t) n, 0);
-    samplesBeforeSegment.assign ((size_t) n, 0);
-    ringSamplesTaken.assign ((size_t) n, 0);
-    gapSamplesTaken.assign ((size_t) n, 0);
+    files.clear();
+    files.resize (take.tracks.size());
     segmentIndex.store (1, std::memory_order_relaxed);
 
-    timestamp = juce::Time::getCurrentTime().formatted ("%Y%m%d_%H%M%S");
-    takeStem = FileNames::chooseTakeStem (outputDir, FileNames::makeSafe (sessionName), timestamp);
-
-    // Which slots get a file is fixed here; two armed tracks with the same name
-    // must still get two files.
-    juce::StringArray safeNames;
-    juce::Array<bool> armed;
-
-    for (int i = 0; i < n; ++i)
-    {
-        safeNames.add (FileNames::makeSafe (engine.getTrackName (i)));
-        armed.add (engine.isArmed (i));
-    }
-
-    trackFileNames = FileNames::makeUnique (safeNames, armed);
-
-    for (int i = 0; i < n; ++i)
-        if (armed[i])
-            writers[(size_t) i] = openWriterForTrack (i, 1);
+    for (size_t i = 0; i < files.size(); ++i)
+        files[i].writer = openWriter (take.tracks[i], 1, 0);
 }
 
-std::unique_ptr<juce::AudioFormatWriter> DiskWriter::openWriterForTrack (int slot, int part)
+std::unique_ptr<juce::AudioFormatWriter> DiskWriter::openWriter (const TakeDescription::Track& track, int part, juce::int64 timeReference)
 {
     const auto now = juce::Time::getCurrentTime();
-    const auto frameRate = engine.project.frameRate.isNotEmpty() ? engine.project.frameRate : juce::String ("25");
 
     juce::StringPairArray metadata;
-    metadata.set ("bwav description", "Molvane session: " + sessionName + " | Frame rate: " + frameRate + " fps");
+    metadata.set ("bwav description", "Molvane session: " + take.sessionName + " | Frame rate: " + take.frameRate + " fps");
     metadata.set ("bwav originator", "Molvane");
-    metadata.set ("bwav originator ref", sessionName);
+    metadata.set ("bwav originator ref", take.sessionName);
     metadata.set ("bwav origination date", now.formatted ("%Y-%m-%d"));
     metadata.set ("bwav origination time", now.formatted ("%H:%M:%S"));
-    metadata.set ("bwav time reference", juce::String (slot < (int) samplesBeforeSegment.size() ? samplesBeforeSegment[(size_t) slot] : 0));
-    metadata.set ("bwav coding history", "Molvane; sampleRate=" + juce::String (sampleRate) + "; bitDepth=24; frameRate=" + frameRate + "fps");
+    metadata.set ("bwav time reference", juce::String (timeReference));
+    metadata.set ("bwav coding history", "Molvane; sampleRate=" + juce::String (take.sampleRate) + "; bitDepth=" + juce::String (RecordingFormat::bitsPerSample) + "; frameRate=" + take.frameRate + "fps");
 
-    if (slot >= trackFileNames.size())
-        return nullptr;
-
-    const auto file = outputDir.getChildFile (takeStem + FileNames::partSuffix (part, autoSplitMinutes >= 1)
-                                              + "_" + trackFileNames[slot] + ".wav");
+    const auto file = take.folder.getChildFile (take.takeStem + FileNames::partSuffix (part, take.splitMinutes >= 1)
+                                                + "_" + track.fileName + ".wav");
 
     // Never append to or overwrite an existing file, and report a file that
     // cannot be made at once rather than letting the take look healthy.
     std::unique_ptr<juce::AudioFormatWriter> writer;
 
-    if (outputDir.isDirectory() && ! file.exists())
+    if (take.folder.isDirectory() && ! file.exists())
     {
         auto stream = std::make_unique<juce::FileOutputStream> (file, streamBufferBytes);
 
         if (stream->openedOk())
         {
             juce::WavAudioFormat wav;
-            writer.reset (wav.createWriterFor (stream.get(), (double) sampleRate, 1, 24, metadata, 0));
+            writer.reset (wav.createWriterFor (stream.get(), (double) take.sampleRate, 1, RecordingFormat::bitsPerSample, metadata, 0));
 
             if (writer != nullptr)
                 stream.release(); // the writer owns it now
@@ -170,49 +147,47 @@ std::unique_ptr<juce::AudioFormatWriter> DiskWriter::openWriterForTrack (int slo
 //==============================================================================
 void DiskWriter::flushBuffers()
 {
-    for (int i = 0; i < (int) writers.size(); ++i)
-        drainSlot (i, false);
+    for (size_t i = 0; i < files.size(); ++i)
+        drainTrack (i, false);
 }
 
 void DiskWriter::finalPass()
 {
-    for (int i = 0; i < (int) writers.size(); ++i)
-        drainSlot (i, true);
+    for (size_t i = 0; i < files.size(); ++i)
+        drainTrack (i, true);
 }
 
 void DiskWriter::refreshHeaders()
 {
-    for (auto& writer : writers)
-        if (writer != nullptr)
-            writer->flush();
+    for (auto& f : files)
+        if (f.writer != nullptr)
+            f.writer->flush();
 }
 
 void DiskWriter::closeFiles()
 {
     // Destroying a writer rewrites its header with the final sizes and closes the file.
-    for (auto i = writers.size(); i > 0; --i)
-        writers[i - 1].reset();
-
-    writers.clear();
+    for (auto i = files.size(); i > 0; --i)
+        files[i - 1].writer.reset();
 }
 
 //==============================================================================
 // While recording only whole chunks go to disk; the final pass writes what is
 // left, in chunk-sized pieces.
-void DiskWriter::drainSlot (int slot, bool final)
+void DiskWriter::drainTrack (size_t index, bool final)
 {
-    if (slot >= RecorderEngine::maxTracks || writers[(size_t) slot] == nullptr)
+    if (files[index].writer == nullptr)
         return;
 
-    for (auto ready = samplesReady (slot, final); ready >= (final ? 1 : chunkSamples);)
+    for (auto ready = samplesReady (index, final); ready >= (final ? 1 : chunkSamples);)
     {
-        if (! splitIfDue (slot))
+        if (! splitIfDue (index))
             return;
 
         const int count = (int) juce::jmin (ready, (juce::int64) chunkSamples);
-        takeSamples (slot, count);
+        takeSamples (index, count);
 
-        if (! writeChunk (slot, count))
+        if (! writeChunk (index, count))
             return; // the chunk is lost; the rest waits for the next pass
 
         ready -= count;
@@ -222,21 +197,22 @@ void DiskWriter::drainSlot (int slot, bool final)
 // Ring samples waiting plus the silence owed for dropped blocks before them.
 // A gap at the ring's current end can still grow while the recording runs, so
 // it counts only in the final pass.
-juce::int64 DiskWriter::samplesReady (int slot, bool final) const
+juce::int64 DiskWriter::samplesReady (size_t index, bool final) const
 {
-    const auto& gaps = *engine.dropGaps[(size_t) slot];
-    const juce::int64 fill = engine.rings[(size_t) slot]->getFill();
-    const auto produced = ringSamplesTaken[(size_t) slot] + fill;
+    const auto& track = take.tracks[index];
+    const auto& f = files[index];
+    const juce::int64 fill = track.ring->getFill();
+    const auto produced = f.ringSamplesTaken + fill;
     auto ready = fill;
 
     for (juce::uint32 k = 0;; ++k)
     {
-        const auto* gap = gaps.peek (k);
+        const auto* gap = track.gaps->peek (k);
 
         if (gap == nullptr || (! final && gap->position >= produced))
             break;
 
-        ready += gap->length.load (std::memory_order_relaxed) - (k == 0 ? gapSamplesTaken[(size_t) slot] : 0);
+        ready += gap->length.load (std::memory_order_relaxed) - (k == 0 ? f.gapSamplesTaken : 0);
     }
 
     return ready;
@@ -245,12 +221,12 @@ juce::int64 DiskWriter::samplesReady (int slot, bool final) const
 // Fills the chunk buffer with `count` samples of the track's timeline, converted
 // for the writer: ring samples, and zeros where blocks were dropped. The caller
 // has checked that they are ready.
-void DiskWriter::takeSamples (int slot, int count)
+void DiskWriter::takeSamples (size_t index, int count)
 {
-    auto& ring = *engine.rings[(size_t) slot];
-    auto& gaps = *engine.dropGaps[(size_t) slot];
-    auto& taken = ringSamplesTaken[(size_t) slot];
-    auto& gapTaken = gapSamplesTaken[(size_t) slot];
+    auto& ring = *take.tracks[index].ring;
+    auto& gaps = *take.tracks[index].gaps;
+    auto& taken = files[index].ringSamplesTaken;
+    auto& gapTaken = files[index].gapSamplesTaken;
 
     for (int done = 0; done < count;)
     {
@@ -289,39 +265,39 @@ void DiskWriter::takeSamples (int slot, int count)
     }
 }
 
-bool DiskWriter::splitIfDue (int slot)
+bool DiskWriter::splitIfDue (size_t index)
 {
-    const auto i = (size_t) slot;
+    auto& f = files[index];
 
-    if (autoSplitMinutes < 1 || segmentSamples[i] < splitLength)
+    if (take.splitMinutes < 1 || f.segmentSamples < take.splitLength())
         return true;
 
-    writers[i].reset(); // completes and closes the part's file
-    samplesBeforeSegment[i] += segmentSamples[i];
-    partNumbers[i] += 1;
-    segmentSamples[i] = 0;
+    f.writer.reset(); // completes and closes the part's file
+    f.samplesBeforeSegment += f.segmentSamples;
+    f.part += 1;
+    f.segmentSamples = 0;
 
-    if (partNumbers[i] > segmentIndex.load (std::memory_order_relaxed))
-        segmentIndex.store (partNumbers[i], std::memory_order_relaxed);
+    if (f.part > segmentIndex.load (std::memory_order_relaxed))
+        segmentIndex.store (f.part, std::memory_order_relaxed);
 
-    writers[i] = openWriterForTrack (slot, partNumbers[i]);
-    return writers[i] != nullptr;
+    f.writer = openWriter (take.tracks[index], f.part, f.samplesBeforeSegment);
+    return f.writer != nullptr;
 }
 
 // One write of `count` samples: a whole chunk is larger than the stream's buffer,
 // so it reaches the file in one system call and the header never counts samples
 // that are not in the file.
-bool DiskWriter::writeChunk (int slot, int count)
+bool DiskWriter::writeChunk (size_t index, int count)
 {
     const int* channels[] = { chunk.data(), nullptr };
 
-    if (! writers[(size_t) slot]->write (channels, count))
+    if (! files[index].writer->write (channels, count))
     {
         writeErrors.fetch_add (1, std::memory_order_relaxed);
         return false;
     }
 
-    bytesWrittenCount.fetch_add ((juce::int64) count * bytesPerSample, std::memory_order_relaxed);
-    segmentSamples[(size_t) slot] += count;
+    bytesWrittenCount.fetch_add ((juce::int64) count * RecordingFormat::bytesPerSample, std::memory_order_relaxed);
+    files[index].segmentSamples += count;
     return true;
 }

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RecorderEngine.h"
 #include "DiskWriter.h"
+#include "FileNames.h"
+#include "RecordingFormat.h"
 
 #include <cmath>
 
@@ -15,27 +17,32 @@ RecorderEngine::RecorderEngine()
         waveforms[(size_t) i] = std::make_unique<WaveformBuffer>();
         dropGaps[(size_t) i] = std::make_unique<DropGapQueue>();
     }
+
+    setNames ({});
 }
 
 RecorderEngine::~RecorderEngine()
 {
+    cancelPendingUpdate();
     stopRecording();
 }
 
 //==============================================================================
-void RecorderEngine::loadProject (const ProjectDef& newProject)
+void RecorderEngine::loadProject (const ProjectDef& project)
 {
-    project = newProject;
-    numTracks = juce::jmin ((int) project.tracks.size(), maxTracks);
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    const int count = juce::jmin ((int) project.tracks.size(), maxTracks);
+    juce::StringArray newNames;
 
     for (int i = 0; i < maxTracks; ++i)
     {
         auto& slot = tracks[(size_t) i];
 
-        if (i < numTracks)
+        if (i < count)
         {
             const auto& def = project.tracks[(size_t) i];
-            slot.name = def.name;
+            newNames.add (def.name);
             slot.inputChannel.store (def.inputChannel, std::memory_order_relaxed);
             slot.armed.store (def.armed, std::memory_order_relaxed);
         }
@@ -43,69 +50,109 @@ void RecorderEngine::loadProject (const ProjectDef& newProject)
         {
             slot.armed.store (false, std::memory_order_relaxed);
             slot.inputChannel.store (0, std::memory_order_relaxed);
-            slot.name.clear();
             slot.ppmLevel.store (0.0f);
             slot.vuLevel.store (0.0f);
             slot.vuState = 0.0f;
             droppedCounts[(size_t) i].store (0);
         }
     }
+
+    setNames (std::move (newNames));
+    frameRate = project.frameRate;
+    numTracks.store (count, std::memory_order_relaxed);
 }
 
-void RecorderEngine::setOutputDirectory (const juce::File& directory)
+void RecorderEngine::setNames (juce::StringArray newNames)
 {
-    outputDirectory = directory;
-}
-
-void RecorderEngine::setSessionName (const juce::String& name)
-{
-    sessionName = name;
+    std::atomic_store (&names, Names (std::make_shared<const juce::StringArray> (std::move (newNames))));
 }
 
 void RecorderEngine::setArmed (int slot, bool shouldBeArmed)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     if (isValidSlot (slot))
         tracks[(size_t) slot].armed.store (shouldBeArmed, std::memory_order_relaxed);
 }
 
-void RecorderEngine::setAutoSplitMinutes (int minutes)
+void RecorderEngine::startRecording (const TakeSettings& settings)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     if (recording.load())
         return;
-
-    autoSplitMinutes = (minutes == 60 || minutes == 90 || minutes == 120) ? minutes : 0;
-}
-
-void RecorderEngine::startRecording()
-{
-    if (recording.load())
-        return;
-
-    outputDirectory.createDirectory();
-
-    if (project.name.isNotEmpty())
-        sessionName = project.name;
-
-    for (int i = 0; i < numTracks; ++i)
-    {
-        waveforms[(size_t) i]->reset();
-        rings[(size_t) i]->reset();
-        dropGaps[(size_t) i]->reset();
-        droppedCounts[(size_t) i].store (0);
-    }
 
     diskWriter.reset();
-    diskWriter = std::make_unique<DiskWriter> (*this, outputDirectory, sessionName, (int) sampleRate, autoSplitMinutes);
-
-    samplesRecorded.store (0);
-    recording.store (true);
+    diskWriter = std::make_unique<DiskWriter> (beginCapture (settings));
     diskWriter->startThread (juce::Thread::Priority::highest);
 }
 
 void RecorderEngine::stopRecording()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     if (! recording.load())
         return;
+
+    endCapture();
+
+    if (diskWriter != nullptr)
+    {
+        diskWriter->stopThread (DiskWriter::stopWaitMs);
+        diskWriter.reset();
+    }
+}
+
+TakeDescription RecorderEngine::beginCapture (const TakeSettings& settings)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (recording.load())
+        return {};
+
+    settings.folder.createDirectory();
+
+    TakeDescription take;
+    take.folder = settings.folder;
+    take.sessionName = settings.sessionName;
+    take.takeStem = FileNames::chooseTakeStem (settings.folder, FileNames::makeSafe (settings.sessionName), juce::Time::getCurrentTime().formatted ("%Y%m%d_%H%M%S"));
+    take.frameRate = frameRate.isNotEmpty() ? frameRate : juce::String (RecordingFormat::defaultFrameRate);
+    take.sampleRate = (int) getSampleRate();
+    take.splitMinutes = settings.splitMinutes;
+
+    // Which tracks get a file is fixed here; two armed tracks with the same name
+    // must still get two files.
+    const int count = trackCount();
+    juce::StringArray safeNames;
+    juce::Array<bool> armed;
+
+    for (int i = 0; i < count; ++i)
+    {
+        safeNames.add (FileNames::makeSafe (getTrackName (i)));
+        armed.add (isArmed (i));
+    }
+
+    const auto fileNames = FileNames::makeUnique (safeNames, armed);
+
+    for (int i = 0; i < count; ++i)
+    {
+        waveforms[(size_t) i]->reset();
+        rings[(size_t) i]->reset();
+        dropGaps[(size_t) i]->reset();
+        droppedCounts[(size_t) i].store (0);
+
+        if (armed[i])
+            take.tracks.push_back ({ fileNames[i], rings[(size_t) i].get(), dropGaps[(size_t) i].get() });
+    }
+
+    samplesRecorded.store (0);
+    recording.store (true);
+    return take;
+}
+
+void RecorderEngine::endCapture()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
 
     recording.store (false);
 
@@ -113,14 +160,8 @@ void RecorderEngine::stopRecording()
     // Let it land before the disk thread's final pass, so that every file ends
     // on the same block. (Sequentially consistent on both sides: either that
     // block saw false, or we see it in flight.)
-    for (int waited = 0; callbackActive.load() && waited < 1000; ++waited)
+    for (int waited = 0; callbackActive.load() && waited < lastBlockWaitMs; ++waited)
         juce::Thread::sleep (1);
-
-    if (diskWriter != nullptr)
-    {
-        diskWriter->stopThread (5000);
-        diskWriter.reset();
-    }
 }
 
 //==============================================================================
@@ -133,7 +174,7 @@ int RecorderEngine::armedCount() const
 {
     int count = 0;
 
-    for (int i = 0; i < numTracks; ++i)
+    for (int i = 0; i < numTracks.load (std::memory_order_relaxed); ++i)
         if (tracks[(size_t) i].armed.load (std::memory_order_relaxed))
             ++count;
 
@@ -142,7 +183,8 @@ int RecorderEngine::armedCount() const
 
 int RecorderEngine::trackCount() const
 {
-    return numTracks > 0 ? numTracks : numActiveInputs;
+    const int count = numTracks.load (std::memory_order_relaxed);
+    return count > 0 ? count : numActiveInputs.load (std::memory_order_relaxed);
 }
 
 juce::String RecorderEngine::getTrackName (int slot) const
@@ -150,7 +192,8 @@ juce::String RecorderEngine::getTrackName (int slot) const
     if (! isValidSlot (slot))
         return {};
 
-    const auto& name = tracks[(size_t) slot].name;
+    const auto current = std::atomic_load (&names);
+    const auto& name = (*current)[slot];
     return name.isNotEmpty() ? name : "Ch " + juce::String (slot + 1);
 }
 
@@ -176,7 +219,8 @@ TrackRingBuffer* RecorderEngine::getRingBuffer (int slot)
 
 double RecorderEngine::getRecordingSeconds() const
 {
-    return sampleRate > 0.0 ? (double) samplesRecorded.load() / sampleRate : 0.0;
+    const auto rate = getSampleRate();
+    return rate > 0.0 ? (double) samplesRecorded.load() / rate : 0.0;
 }
 
 juce::int64 RecorderEngine::droppedSamples (int slot) const
@@ -188,7 +232,7 @@ juce::int64 RecorderEngine::totalDroppedSamples() const
 {
     juce::int64 total = 0;
 
-    for (int i = 0; i < numTracks; ++i)
+    for (int i = 0; i < numTracks.load (std::memory_order_relaxed); ++i)
         total += droppedCounts[(size_t) i].load (std::memory_order_relaxed);
 
     return total;
@@ -203,7 +247,7 @@ float RecorderEngine::maxRingFillRatio() const
 {
     float highest = 0.0f;
 
-    for (int i = 0; i < numTracks; ++i)
+    for (int i = 0; i < numTracks.load (std::memory_order_relaxed); ++i)
         if (isArmed (i))
             highest = juce::jmax (highest, ringFillRatio (i));
 
@@ -212,16 +256,19 @@ float RecorderEngine::maxRingFillRatio() const
 
 juce::int64 RecorderEngine::bytesWritten() const
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     return diskWriter != nullptr ? diskWriter->getBytesWritten() : 0;
 }
 
 int RecorderEngine::currentSegmentIndex() const
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     return diskWriter != nullptr ? diskWriter->getSegmentIndex() : 1;
 }
 
 int RecorderEngine::diskWriteErrors() const
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     return diskWriter != nullptr ? diskWriter->getWriteErrors() : 0;
 }
 
@@ -239,7 +286,9 @@ void RecorderEngine::audioDeviceIOCallbackWithContext (const float* const* input
     // so the files of a take start and end on the same sample.
     const bool isRecording = recording.load();
 
-    for (int i = 0; i < numTracks; ++i)
+    const int count = numTracks.load (std::memory_order_relaxed);
+
+    for (int i = 0; i < count; ++i)
     {
         const int channel = tracks[(size_t) i].inputChannel.load (std::memory_order_relaxed);
 
@@ -342,26 +391,22 @@ void RecorderEngine::meterAndRecordSlot (int slot, const float* input, int numSa
 
 void RecorderEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
 {
-    sampleRate = device->getCurrentSampleRate();
-    numActiveInputs = device->getActiveInputChannels().countNumberOfSetBits();
+    JUCE_ASSERT_MESSAGE_THREAD
 
-    if (numTracks == 0)
-    {
-        numTracks = juce::jmin (numActiveInputs, maxTracks);
+    // A take whose device went away ends before the rings are reset for the new start.
+    endTakeForDevice();
 
-        for (int i = 0; i < numTracks; ++i)
-        {
-            auto& slot = tracks[(size_t) i];
-            slot.name = "Ch " + juce::String (i + 1);
-            slot.inputChannel.store (i, std::memory_order_relaxed);
-            slot.armed.store (false, std::memory_order_relaxed);
-        }
-    }
+    const auto rate = device->getCurrentSampleRate();
+    sampleRate.store (rate, std::memory_order_relaxed);
+    numActiveInputs.store (device->getActiveInputChannels().countNumberOfSetBits(), std::memory_order_relaxed);
 
-    const auto sr = (float) sampleRate;
+    if (numTracks.load (std::memory_order_relaxed) == 0)
+        useDefaultTracks (juce::jmin (numActiveInputs.load (std::memory_order_relaxed), maxTracks));
+
+    const auto sr = (float) rate;
     const auto blockSize = (float) device->getCurrentBufferSizeSamples();
-    ppmDecay = std::pow (10.0f, -20.0f / (sr * 20.0f * 1.5f));
-    vuCoeff = std::exp (blockSize / (sr * -0.3f));
+    ppmDecay = std::pow (10.0f, -ppmFallDb / (sr * 20.0f * ppmFallSeconds));
+    vuCoeff = std::exp (blockSize / (sr * -vuIntegrationSeconds));
 
     for (int i = 0; i < maxTracks; ++i)
     {
@@ -375,12 +420,48 @@ void RecorderEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
     }
 }
 
+// Without a project every input becomes an unarmed track of its own.
+void RecorderEngine::useDefaultTracks (int count)
+{
+    juce::StringArray newNames;
+
+    for (int i = 0; i < count; ++i)
+    {
+        auto& slot = tracks[(size_t) i];
+        newNames.add ("Ch " + juce::String (i + 1));
+        slot.inputChannel.store (i, std::memory_order_relaxed);
+        slot.armed.store (false, std::memory_order_relaxed);
+    }
+
+    setNames (std::move (newNames));
+    numTracks.store (count, std::memory_order_relaxed);
+}
+
 void RecorderEngine::audioDeviceStopped()
 {
-    stopRecording();
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        endTakeForDevice();
+    else
+        triggerAsyncUpdate();
 }
 
 void RecorderEngine::audioDeviceError (const juce::String&)
 {
+    audioDeviceStopped();
+}
+
+void RecorderEngine::handleAsyncUpdate()
+{
+    endTakeForDevice();
+}
+
+void RecorderEngine::endTakeForDevice()
+{
+    if (! recording.load())
+        return;
+
     stopRecording();
+
+    if (onTakeEndedByDevice)
+        onTakeEndedByDevice();
 }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "DropGapQueue.h"
+#include "TakeDescription.h"
+#include "TakeSettings.h"
 #include "TrackRingBuffer.h"
 #include "WaveformBuffer.h"
 #include "project/ProjectDef.h"
@@ -11,41 +13,58 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class DiskWriter;
 
 /** The real-time core: the audio callback of the one input device, 128 track
-    slots with their rings, meters and waveform overviews, and the start and stop
-    of a recording (whose files the DiskWriter writes).
+    slots with their rings, meters and waveform overviews, and the capture of a
+    take, whose files a DiskWriter writes from the take's description.
 
     Threads:
     - audio thread: audioDeviceIOCallbackWithContext only; no lock, allocation or
       system call.
-    - message thread: every other operation, including the device start/stop
-      notifications. stopRecording() blocks it for up to 5000 ms.
-    - HTTP thread: trackCount, getTrackName, isArmed, getRecordingSeconds, recording.
-    - disk thread: rings, gap queues, project, trackCount, getTrackName, isArmed.
+    - message thread (asserted): loadProject, setArmed, the start and end of a
+      capture or recording, and the device-start notification (JUCE starts
+      devices from it). stopRecording() blocks it for up to DiskWriter::stopWaitMs.
+    - any thread: the getters below, and the device stop and error
+      notifications: JACK's shutdown arrives on JACK's own thread, so those are
+      handed to the message thread before they end the take.
 
     Shared state and orders:
     - ring positions: see TrackRingBuffer; drop positions: see DropGapQueue.
-    - recording: sequentially consistent; written by the message thread.
+    - recording, callbackActive: sequentially consistent (see stopRecording);
+      recording is written by the message thread only.
     - droppedCounts, samplesRecorded: relaxed additions by the audio thread, reset
-      by the message thread while stopped.
+      by the message thread while no capture runs (before `recording` is set).
     - ppmLevel, vuLevel: relaxed stores by the audio thread, relaxed loads by readers.
-    - armed, inputChannel: relaxed atomics written by the message thread.
-    - names: written only in loadProject and audioDeviceAboutToStart.
+    - armed, inputChannel, numTracks, numActiveInputs, sampleRate: relaxed atomics
+      written by the message thread.
+    - names: an immutable list, replaced whole by the message thread with an
+      atomic shared_ptr store and read with an atomic load (never on the audio thread).
+    - ppmDecay, vuCoeff: written at the device start, before JUCE lets the
+      device call the callback (its callback lock orders them).
 */
-class RecorderEngine final : public juce::AudioIODeviceCallback
+class RecorderEngine final : public juce::AudioIODeviceCallback,
+                             private juce::AsyncUpdater
 {
 public:
     static constexpr int maxTracks = 128;
+
+    /** The meters' ballistics: the peak meter falls 20 dB in 1.5 s, the VU meter
+        integrates over 300 ms. */
+    static constexpr float ppmFallDb = 20.0f;
+    static constexpr float ppmFallSeconds = 1.5f;
+    static constexpr float vuIntegrationSeconds = 0.3f;
+
+    /** How long a stop waits for a block still in flight to land in the rings. */
+    static constexpr int lastBlockWaitMs = 1000;
 
     struct TrackState
     {
         std::atomic<bool> armed { false };
         std::atomic<int> inputChannel { 0 };
-        juce::String name;
         std::atomic<float> ppmLevel { 0.0f };
         std::atomic<float> vuLevel { 0.0f };
         float vuState = 0.0f; // audio thread's smoother state; equals vuLevel after each block
@@ -55,16 +74,36 @@ public:
     ~RecorderEngine() override;
 
     //==============================================================================
-    // Message thread. A slot index outside 0..127 gets the neutral value and changes nothing.
+    // Message thread. A slot index outside 0..127 changes nothing.
     void loadProject (const ProjectDef& newProject);
-    void setOutputDirectory (const juce::File& directory);
-    void setSessionName (const juce::String& name);
     void setArmed (int slot, bool shouldBeArmed);
-    void setAutoSplitMinutes (int minutes);
-    void startRecording();
+
+    /** Starts a take: beginCapture, then a DiskWriter on the take's description.
+        Ignored while a take runs. */
+    void startRecording (const TakeSettings& settings);
+
+    /** Ends the take: endCapture, then the disk thread's final pass. */
     void stopRecording();
 
+    /** The audio side of a take alone: resets the rings and counters, creates the
+        folder and fixes the take's files (stem, track file names) in the
+        description it returns, then lets the callback fill the rings. Whoever
+        calls it owns the draining of the rings (startRecording hands them to its
+        DiskWriter). Ignored, with an empty description, while a capture runs. */
+    TakeDescription beginCapture (const TakeSettings& settings);
+
+    /** Stops filling the rings, after any block in flight has landed, so that
+        every track ends on the same block. */
+    void endCapture();
+
+    /** Called on the message thread when the device stopped or failed during a
+        take and the take was ended for it. */
+    std::function<void()> onTakeEndedByDevice;
+
+    //==============================================================================
     // Any thread.
+    bool isRecording() const noexcept { return recording.load(); }
+    double getSampleRate() const noexcept { return sampleRate.load (std::memory_order_relaxed); }
     bool isArmed (int slot) const;
     int armedCount() const;
     int trackCount() const;
@@ -84,10 +123,6 @@ public:
     int currentSegmentIndex() const;
     int diskWriteErrors() const;
 
-    const juce::File& getOutputDirectory() const noexcept { return outputDirectory; }
-    const juce::String& getSessionName() const noexcept { return sessionName; }
-    int getAutoSplitMinutes() const noexcept { return autoSplitMinutes; }
-
     //==============================================================================
     void audioDeviceIOCallbackWithContext (const float* const* inputChannelData,
                                            int numInputChannels,
@@ -99,31 +134,31 @@ public:
     void audioDeviceStopped() override;
     void audioDeviceError (const juce::String& errorMessage) override;
 
-    //==============================================================================
-    std::atomic<bool> recording { false };
-    double sampleRate = 48000.0; // the device's rate; set at each device start
-
 private:
-    friend class DiskWriter;
+    using Names = std::shared_ptr<const juce::StringArray>;
 
     static bool isValidSlot (int slot) noexcept { return slot >= 0 && slot < maxTracks; }
     void meterAndRecordSlot (int slot, const float* input, int numSamples, bool isRecording) noexcept;
+    void useDefaultTracks (int count);
+    void setNames (juce::StringArray names);
+    void endTakeForDevice();
+    void handleAsyncUpdate() override;
 
     std::array<std::unique_ptr<TrackRingBuffer>, maxTracks> rings;
     std::array<std::unique_ptr<WaveformBuffer>, maxTracks> waveforms;
     std::array<TrackState, maxTracks> tracks;
     std::array<std::atomic<juce::int64>, maxTracks> droppedCounts {};
     std::array<std::unique_ptr<DropGapQueue>, maxTracks> dropGaps;
-    int numTracks = 0;
-    ProjectDef project;
+    std::atomic<int> numTracks { 0 };
+    std::atomic<int> numActiveInputs { 0 };
+    std::atomic<double> sampleRate { 48000.0 }; // the device's rate; set at each device start
+    Names names;
+    juce::String frameRate; // the project's; message thread
     std::atomic<juce::int64> samplesRecorded { 0 };
+    std::atomic<bool> recording { false };
     std::atomic<bool> callbackActive { false }; // audio thread; seq_cst set, release clear
-    int numActiveInputs = 0;
-    int autoSplitMinutes = 0;
     float ppmDecay = 0.9999f;
     float vuCoeff = 0.9f;
-    juce::File outputDirectory;
-    juce::String sessionName { "Session" };
     std::unique_ptr<DiskWriter> diskWriter;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RecorderEngine)

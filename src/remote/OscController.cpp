@@ -2,9 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "OscController.h"
 #include "HostAddresses.h"
-#include "engine/RecorderEngine.h"
-#include "ui/LeadingInteger.h"
-#include "ui/RecorderComponent.h"
+#include "session/LeadingInteger.h"
+#include "session/RecorderSession.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -44,9 +43,11 @@ bool oscBool (const juce::OSCMessage& message)
 }
 } // namespace
 
-OscController::OscController (RecorderEngine& e, RecorderComponent& r, int receivePort, int sendPort, const juce::String& host)
-    : engine (e), recorder (r), outHost (host), outPort (sendPort)
+OscController::OscController (RecorderSession& s, const RemoteSettings& settings)
+    : session (s), engine (s.getEngine()), outHost (settings.oscHost), outPort (settings.oscSendPort)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     // The controller's host is looked up once, here. JUCE's sender would repeat a
     // failing lookup for every datagram, 30 times a second per track, on this
     // thread.
@@ -58,7 +59,7 @@ OscController::OscController (RecorderEngine& e, RecorderComponent& r, int recei
     // be closed to them, JUCE is given no socket and commands have no effect.
     if (decoderSocket.bindToPort (0, "127.0.0.1"))
     {
-        guard = std::make_unique<OscPacketGuard> (receivePort, decoderSocket.getBoundPort(), controller);
+        guard = std::make_unique<OscPacketGuard> (settings.oscReceivePort, decoderSocket.getBoundPort(), controller);
 
         if (acceptOnlyFrom (decoderSocket, guard->getForwardingPort()))
             connectToSocket (decoderSocket);
@@ -100,21 +101,15 @@ void OscController::oscMessageReceived (const juce::OSCMessage& message)
 
     if (address == "/record")
     {
-        // Start or stop is decided when the action runs, not on arrival, so two
-        // quick "/record"s start and then stop.
+        // Start or stop is decided as each arrives, so two quick "/record"s
+        // start and then stop.
         if (oscBool (message))
-            actions.post ([] (RecorderComponent& screen)
-                          {
-                              if (screen.engine.recording.load())
-                                  screen.triggerStop();
-                              else
-                                  screen.triggerRecord(); });
+            session.toggleTake();
     }
     else if (address == "/stop")
     {
         if (oscBool (message))
-            actions.post ([] (RecorderComponent& screen)
-                          { screen.triggerStop(); });
+            session.stopTake();
     }
     else if (address.startsWith ("/track/") && (address.endsWith ("/arm") || address.endsWith ("/recarm")))
     {
@@ -135,17 +130,9 @@ void OscController::armFromAddress (const juce::String& address, bool state)
     const int number = leadingInteger (pieces[2]);
 
     if (number == 0)
-    {
-        for (int slot = 0; slot < engine.trackCount(); ++slot)
-            engine.setArmed (slot, state);
-    }
-    else if (number >= 1 && number <= engine.trackCount())
-    {
-        engine.setArmed (number - 1, state);
-    }
-
-    actions.post ([] (RecorderComponent& screen)
-                  { screen.refreshArming(); });
+        session.armAll (state);
+    else if (number >= 1)
+        session.setArmed (number - 1, state); // beyond the tracks changes nothing
 }
 
 void OscController::timerCallback()

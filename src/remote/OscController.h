@@ -3,20 +3,21 @@
 #pragma once
 
 #include "OscPacketGuard.h"
-#include "RecorderActionQueue.h"
+
+#include "session/RemoteSettings.h"
 
 #include <juce_osc/juce_osc.h>
 
 class RecorderEngine;
-class RecorderComponent;
+class RecorderSession;
 
-/** Lets an OSC surface drive the recorder screen: "/record" (a toggle),
+/** Lets an OSC surface drive the session: "/record" (a toggle),
     "/stop" and "/track/N/arm" on the receive port, taken only from the
     controller's host, and every track's peak level as "/track/N/vu" to the
     controller 30 times a second.
 
-    Transport goes through the screen's own actions, posted to the message
-    thread, so a remote start passes the same checks as the REC button.
+    Commands go to the session as they arrive on the message thread, so a
+    remote start passes the same checks as the REC button.
 
     Datagrams reach JUCE's receiver through an OscPacketGuard, which drops those
     from other hosts and the malformed ones JUCE's decoder cannot take safely;
@@ -34,9 +35,9 @@ class OscController final : private juce::OSCReceiver,
 {
 public:
     /** Whether either port can be used is not checked: a controller that cannot
-        bind or reach its peer runs without effect. A host name is resolved here,
-        once, which may take the system's resolver a moment. */
-    OscController (RecorderEngine& engine, RecorderComponent& recorder, int receivePort, int sendPort, const juce::String& host);
+        bind or reach its peer runs without effect. The controller's host name is
+        resolved here, once, which may take the system's resolver a moment. */
+    OscController (RecorderSession& session, const RemoteSettings& settings);
     ~OscController() override;
 
     /** Re-targets the feedback without touching the receiver, which keeps
@@ -53,15 +54,14 @@ private:
     void armFromAddress (const juce::String& address, bool state);
     bool connectSender (const juce::StringArray& addresses);
 
-    RecorderEngine& engine;
-    RecorderComponent& recorder;
+    RecorderSession& session;
+    const RecorderEngine& engine;
     juce::OSCSender sender;
     juce::String outHost;
     int outPort;
     bool feedbackTargetKnown = false; // false when outHost did not resolve: nothing is sent
     juce::DatagramSocket decoderSocket; // loopback only, fed by the guard
     std::unique_ptr<OscPacketGuard> guard;
-    RecorderActionQueue actions { recorder };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OscController)
 };

@@ -1,8 +1,7 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ReaperHttpServer.h"
-#include "engine/RecorderEngine.h"
-#include "ui/RecorderComponent.h"
+#include "session/RecorderSession.h"
 
 #include <sys/socket.h>
 
@@ -38,8 +37,8 @@ bool startsWith (std::string_view text, std::string_view prefix)
 }
 } // namespace
 
-ReaperHttpServer::ReaperHttpServer (RecorderEngine& e, RecorderComponent& r, int p)
-    : juce::Thread ("ReaperHTTP"), engine (e), recorder (r), port (p)
+ReaperHttpServer::ReaperHttpServer (RecorderSession& session, int p)
+    : juce::Thread ("ReaperHTTP"), engine (session.getEngine()), port (p), actions (session)
 {
     startThread (juce::Thread::Priority::low);
 }
@@ -86,7 +85,7 @@ ReaperHttpServer::Route ReaperHttpServer::route (std::string_view request)
 
 juce::String ReaperHttpServer::transportResponse() const
 {
-    const bool recording = engine.recording.load();
+    const bool recording = engine.isRecording();
     return "TRANSPORT\t" + juce::String (recording ? 5 : 0) + "\t" + juce::String (engine.getRecordingSeconds(), 3, false) + "\t120.000\t4\t4\n";
 }
 
@@ -139,13 +138,13 @@ void ReaperHttpServer::handleClient (juce::StreamingSocket& client)
     switch (route ({ request, std::strlen (request) }))
     {
         case Route::record:
-            actions.post ([] (RecorderComponent& screen)
-                          { screen.triggerRecord(); });
+            actions.post ([] (RecorderSession& session)
+                          { session.startTake(); });
             send (client, {});
             break;
         case Route::stop:
-            actions.post ([] (RecorderComponent& screen)
-                          { screen.triggerStop(); });
+            actions.post ([] (RecorderSession& session)
+                          { session.stopTake(); });
             send (client, {});
             break;
         case Route::tracks:

@@ -3,13 +3,14 @@
 #pragma once
 
 #include "RecorderActionQueue.h"
+#include "session/RemoteSettings.h"
 
 #include <juce_core/juce_core.h>
 
 #include <string_view>
 
 class RecorderEngine;
-class RecorderComponent;
+class RecorderSession;
 
 /** Answers the requests of web-remote pages and controllers over HTTP/1.0:
     "/_/1013" records, "/_/1016" and "/_/1007" stop, "/_/TRACK" lists the tracks
@@ -17,17 +18,18 @@ class RecorderComponent;
     request per connection, one connection at a time, always status 200.
 
     Threads: constructed and destroyed on the message thread; run, handleClient
-    and the response builders on the "ReaperHTTP" thread, which reads the
-    engine's atomics and project names and never changes the engine: transport
-    commands are posted to the message thread. The only flag shared with the
-    message thread is JUCE's thread-exit request.
+    and the response builders on the "ReaperHTTP" thread, which uses only the
+    engine's any-thread getters (atomics and its immutable list of names) and
+    never changes anything: transport commands are posted to the session on the
+    message thread. The only flag shared with the message thread is JUCE's
+    thread-exit request.
 */
 class ReaperHttpServer final : private juce::Thread
 {
 public:
     /** Starts listening at once; a port that cannot be bound ends the thread
         silently and leaves the recorder without HTTP control. */
-    ReaperHttpServer (RecorderEngine& engine, RecorderComponent& recorder, int port);
+    ReaperHttpServer (RecorderSession& session, int port = RemoteSettings::httpPort);
 
     /** Returns only once the server thread has ended: the thread checks the exit
         request at least every 100 ms, also while a client is silent or slow. */
@@ -61,10 +63,9 @@ private:
     void send (juce::StreamingSocket& client, const juce::String& body);
     void finish (juce::StreamingSocket& client);
 
-    RecorderEngine& engine;
-    RecorderComponent& recorder;
+    const RecorderEngine& engine;
     int port;
-    RecorderActionQueue actions { recorder };
+    RecorderActionQueue actions;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ReaperHttpServer)
 };

@@ -2,20 +2,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RecorderActionQueue.h"
 
-RecorderActionQueue::RecorderActionQueue (RecorderComponent& recorder)
-    : target (new Target (recorder))
+RecorderActionQueue::RecorderActionQueue (RecorderSession& session)
+    : target (new Target (session))
 {
 }
 
 RecorderActionQueue::~RecorderActionQueue()
 {
-    target->recorder = nullptr;
+    target->session = nullptr;
 }
 
 void RecorderActionQueue::post (Action action) const
 {
     juce::MessageManager::callAsync ([t = target, action]
                                      {
-                                         if (t->recorder != nullptr)
-                                             action (*t->recorder); });
+                                         if (t->session != nullptr)
+                                             action (*t->session); });
 }

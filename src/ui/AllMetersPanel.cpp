@@ -1,6 +1,7 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AllMetersPanel.h"
+#include "MeterPalette.h"
 
 namespace
 {
@@ -10,9 +11,6 @@ namespace BridgeColours
     const juce::Colour card { 0xff171717 }, outline { 0xff282828 };
     const juce::Colour armOn { 0xffcc2222 }, armOff { 0xff282828 };
     const juce::Colour numberOff { 0xff666666 }, name { 0xffbdbdbd }, readout { 0xff666666 };
-    const juce::Colour well { 0xff070707 }, vu { 0xff3ca9ff };
-    const juce::Colour green { 0xff26bc4f }, yellow { 0xffd7cf28 }, red { 0xffee3030 };
-    const juce::Colour grid { 0xff282828 };
 } // namespace BridgeColours
 
 constexpr int inset = 4;
@@ -83,13 +81,26 @@ void AllMetersPanel::paint (juce::Graphics& g)
 void AllMetersPanel::drawCard (juce::Graphics& g, int slot, int cx, int cy, int cw) const
 {
     const auto& meter = meters[(size_t) slot];
-    const bool armed = engine.isArmed (slot);
-    const int content = juce::jmax (0, cw - 14);
 
     g.setColour (BridgeColours::card);
     g.fillRoundedRectangle ((float) cx + 3.0f, (float) cy + 3.0f, (float) juce::jmax (0, cw - 6), 120.0f, 3.0f);
     g.setColour (BridgeColours::outline);
     g.drawRoundedRectangle ((float) cx + 3.5f, (float) cy + 3.5f, (float) juce::jmax (0, cw - 7), 119.0f, 3.0f, 1.0f);
+
+    drawCardHeader (g, slot, cx, cy, cw);
+
+    g.setColour (BridgeColours::readout);
+    g.setFont (juce::Font (juce::Font::getDefaultMonospacedFontName(), 9.0f, juce::Font::plain));
+    g.drawText (MeterMath::levelToDbString (meter.displayPpm) + " dB", cx + 7, cy + 105, juce::jmax (0, cw - 14), 18, juce::Justification::centred, true);
+
+    drawCardMeter (g, meter, cx, cy, cw);
+}
+
+// The arm marker, the number and the name, on one line.
+void AllMetersPanel::drawCardHeader (juce::Graphics& g, int slot, int cx, int cy, int cw) const
+{
+    const bool armed = engine.isArmed (slot);
+    const int content = juce::jmax (0, cw - 14);
 
     const int marker = juce::jmin (content, 4);
     g.setColour (armed ? BridgeColours::armOn : BridgeColours::armOff);
@@ -106,45 +117,30 @@ void AllMetersPanel::drawCard (juce::Graphics& g, int slot, int cx, int cy, int 
     g.setColour (BridgeColours::name);
     g.setFont (juce::Font (8.5f));
     g.drawText (engine.getTrackName (slot), numberX + numberWidth, cy + 3, content - marker - gap - numberWidth, 20, juce::Justification::centredLeft, true);
+}
 
-    g.setColour (BridgeColours::readout);
-    g.setFont (juce::Font (juce::Font::getDefaultMonospacedFontName(), 9.0f, juce::Font::plain));
-    g.drawText (MeterMath::levelToDbString (meter.displayPpm) + " dB", cx + 7, cy + 105, content, 18, juce::Justification::centred, true);
-
-    // The well's bottom edge is the zero line; bars grow upwards.
+// The well's bottom edge is the zero line; bars grow upwards.
+void AllMetersPanel::drawCardMeter (juce::Graphics& g, const MeterMath::Ballistics& meter, int cx, int cy, int cw) const
+{
+    const auto& palette = MeterPalettes::bridge;
     const int wellX = cx + 12, wellY = cy + 27, wellWidth = juce::jmax (0, cw - 24);
     const int bottom = wellY + wellHeight;
-    g.setColour (BridgeColours::well);
+    g.setColour (palette.well);
     g.fillRect (wellX, wellY, wellWidth, wellHeight);
 
     if (const float v = MeterMath::linToMeterPos (meter.displayVu); v > 0.0f && cw - 28 > 0)
     {
-        g.setColour (BridgeColours::vu.withAlpha (0.35f));
+        g.setColour (palette.vu.withAlpha (0.35f));
         g.fillRect (cx + 14, bottom - barHeight (v), cw - 28, juce::jmax (barHeight (v), 1));
     }
 
-    const float p = MeterMath::linToMeterPos (meter.displayPpm);
-    const int yellowBase = barHeight (MeterMath::yellowFrom), redBase = barHeight (MeterMath::redFrom);
+    // Every zone at least one pixel high, so that a level just into it shows.
+    MeterMath::forEachZone (MeterMath::linToMeterPos (meter.displayPpm), [&] (float from, float to, MeterMath::Zone zone)
+                            {
+                                g.setColour (palette.colourOf (zone));
+                                g.fillRect (wellX, bottom - barHeight (to), wellWidth, juce::jmax (barHeight (to) - barHeight (from), 1)); });
 
-    if (const float green = juce::jmin (p, MeterMath::yellowFrom); green > 0.0f)
-    {
-        g.setColour (BridgeColours::green);
-        g.fillRect (wellX, bottom - barHeight (green), wellWidth, juce::jmax (barHeight (green), 1));
-    }
-
-    if (const float yellow = juce::jmin (p, MeterMath::redFrom); yellow > MeterMath::yellowFrom)
-    {
-        g.setColour (BridgeColours::yellow);
-        g.fillRect (wellX, bottom - barHeight (yellow), wellWidth, juce::jmax (barHeight (yellow) - yellowBase, 1));
-    }
-
-    if (p > MeterMath::redFrom)
-    {
-        g.setColour (BridgeColours::red);
-        g.fillRect (wellX, bottom - barHeight (p), wellWidth, juce::jmax (barHeight (p) - redBase, 1));
-    }
-
-    g.setColour (BridgeColours::grid);
+    g.setColour (palette.grid);
 
     for (const int k : MeterMath::gridSixtieths)
         g.drawHorizontalLine (bottom - barHeight ((float) k / 60.0f), (float) wellX, (float) (wellX + wellWidth));

@@ -40,6 +40,8 @@ public:
 
 private:
     void drawCard (juce::Graphics& g, int slot, int cx, int cy, int cw) const;
+    void drawCardHeader (juce::Graphics& g, int slot, int cx, int cy, int cw) const;
+    void drawCardMeter (juce::Graphics& g, const MeterMath::Ballistics& meter, int cx, int cy, int cw) const;
 
     RecorderEngine& engine;
     std::array<MeterMath::Ballistics, RecorderEngine::maxTracks> meters {};

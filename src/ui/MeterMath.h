@@ -27,6 +27,28 @@ constexpr int gridSixtieths[] = { 12, 24, 36, 42, 48, 54 };
 constexpr float yellowFrom = 0.7f;
 constexpr float redFrom = 0.9f;
 
+enum class Zone
+{
+    green,
+    yellow,
+    red
+};
+
+/** Calls fn (from, to, zone) for each coloured stretch of a bar that reaches
+        position p, from the bottom up, skipping empty ones (to <= from). */
+template <typename Function>
+void forEachZone (float p, Function&& fn)
+{
+    if (const float greenTop = juce::jmin (p, yellowFrom); greenTop > 0.0f)
+        fn (0.0f, greenTop, Zone::green);
+
+    if (const float yellowTop = juce::jmin (p, redFrom); yellowTop > yellowFrom)
+        fn (yellowFrom, yellowTop, Zone::yellow);
+
+    if (p > redFrom)
+        fn (redFrom, p, Zone::red);
+}
+
 /** One meter's display state, advanced once per UI tick (30 Hz). */
 struct Ballistics
 {

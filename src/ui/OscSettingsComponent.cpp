@@ -1,8 +1,8 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "OscSettingsComponent.h"
-#include "LeadingInteger.h"
 #include "RowLayout.h"
+#include "session/LeadingInteger.h"
 
 namespace
 {

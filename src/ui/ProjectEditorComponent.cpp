@@ -42,6 +42,14 @@ juce::String rowNumber (int index)
 
 ProjectEditorComponent::ProjectEditorComponent()
 {
+    setUpFields();
+    setUpButtons();
+    addChildren();
+    setProject (ProjectDef::makeDefault (8));
+}
+
+void ProjectEditorComponent::setUpFields()
+{
     titleLabel.setComponentID ("titleLabel");
     titleLabel.setText ("PROJECT EDITOR", juce::dontSendNotification);
     titleLabel.setFont (juce::Font (16.0f, juce::Font::bold));
@@ -64,7 +72,10 @@ ProjectEditorComponent::ProjectEditorComponent()
     frameRateBox.setSelectedId (defaultFrameRateId, juce::dontSendNotification);
     styleComboBox (sampleRateBox);
     styleComboBox (frameRateBox);
+}
 
+void ProjectEditorComponent::setUpButtons()
+{
     styleButton (saveButton, 0xff1e2e1e, 0xff88cc88);
     styleButton (openButton, 0xff2a2a2a, 0xffaaaaaa);
     styleButton (recordButton, 0xffcc2222, 0xffffffff);
@@ -100,7 +111,10 @@ ProjectEditorComponent::ProjectEditorComponent()
         if (onStartRecording)
             onStartRecording (getProject());
     };
+}
 
+void ProjectEditorComponent::addChildren()
+{
     viewport.setComponentID ("viewport");
     viewport.setViewedComponent (&rowContainer, false);
     viewport.setScrollBarsShown (true, false, false, false);
@@ -133,8 +147,6 @@ ProjectEditorComponent::ProjectEditorComponent()
 
         addAndMakeVisible (child);
     }
-
-    setProject (ProjectDef::makeDefault (8));
 }
 
 ProjectEditorComponent::~ProjectEditorComponent()

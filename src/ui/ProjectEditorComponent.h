@@ -62,6 +62,9 @@ public:
     std::function<void (const ProjectDef&)> onStartRecording;
 
 private:
+    void setUpFields();
+    void setUpButtons();
+    void addChildren();
     void rewireDeleteButtons();
     void updateRowLayout();
 

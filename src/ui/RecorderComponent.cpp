@@ -5,12 +5,14 @@
 #include "OscSettingsComponent.h"
 #include "RecordingHelp.h"
 #include "RowLayout.h"
+#include "StatusText.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
 namespace
 {
-const juce::Colour grey { 0xff888888 }, red { 0xffff4444 }, amber { 0xffffaa33 };
+using StatusText::grey;
+using StatusText::red;
 const juce::Colour recColour { 0xffdd2222 };
 
 constexpr int stripHeight = 68;
@@ -37,9 +39,30 @@ juce::Font mono (float height)
 }
 } // namespace
 
-RecorderComponent::RecorderComponent (juce::AudioDeviceManager& dm)
-    : deviceManager (dm),
-      outputDirectory (juce::File::getSpecialLocation (juce::File::userDesktopDirectory).getChildFile ("Molvane Sessions"))
+RecorderComponent::RecorderComponent (RecorderSession& s)
+    : session (s), engine (s.getEngine())
+{
+    setUpChildren();
+    setUpActions();
+    setUpZoom();
+    setUpViewport();
+
+    session.addListener (this);
+    projectLabel.setText (session.getProjectName(), juce::dontSendNotification);
+    updateSplitButton();
+    updateOscButton();
+    buildTrackList();
+    startTimerHz (10);
+}
+
+RecorderComponent::~RecorderComponent()
+{
+    stopTimer();
+    session.removeListener (this);
+    fileChooser.reset();
+}
+
+void RecorderComponent::setUpChildren()
 {
     setUpLabel (titleLabel, "titleLabel", "MOLVANE", juce::Font (15.0f, juce::Font::bold), juce::Colours::white);
     setUpLabel (projectLabel, "projectLabel", {}, juce::Font (11.0f), grey);
@@ -61,6 +84,12 @@ RecorderComponent::RecorderComponent (juce::AudioDeviceManager& dm)
     setUpButton (viewButton, "viewButton", "METERS", juce::Colour (0xff1a2630), juce::Colour (0xff78b7dd));
     setUpButton (splitButton, "splitButton", "SPLIT OFF", juce::Colour (0xff242018), juce::Colour (0xffddbb78));
 
+    for (auto* child : std::initializer_list<juce::Component*> { &titleLabel, &projectLabel, &editButton, &deviceButton, &outputButton, &oscButton, &helpButton, &recButton, &timeLabel, &bytesLabel, &transportLabel, &statusLabel, &armAllButton, &disarmAllButton, &viewButton, &splitButton, &zoomLabel, &zoomSlider, &zoomValueLabel, &viewport })
+        addAndMakeVisible (child);
+}
+
+void RecorderComponent::setUpActions()
+{
     // A callback that may destroy this screen is the last thing it does.
     editButton.onClick = [this]
     {
@@ -76,24 +105,22 @@ RecorderComponent::RecorderComponent (juce::AudioDeviceManager& dm)
     helpButton.onClick = []
     { showRecordingHelp(); };
     recButton.onClick = [this]
-    {
-        if (engine.recording.load())
-            triggerStop();
-        else
-            triggerRecord();
-    };
+    { session.toggleTake(); };
     armAllButton.onClick = [this]
-    { armAll (true); };
+    { session.armAll (true); };
     disarmAllButton.onClick = [this]
-    { armAll (false); };
+    { session.armAll (false); };
     viewButton.onClick = [this]
     {
         showingMeters = ! showingMeters;
         updateViewMode();
     };
     splitButton.onClick = [this]
-    { cycleSplitMode(); };
+    { session.cycleSplitMinutes(); };
+}
 
+void RecorderComponent::setUpZoom()
+{
     zoomSlider.setComponentID ("zoomSlider");
     zoomSlider.setSliderStyle (juce::Slider::LinearHorizontal);
     zoomSlider.setRange (0.25, 8.0, 0.0);
@@ -111,95 +138,49 @@ RecorderComponent::RecorderComponent (juce::AudioDeviceManager& dm)
         zoomValueLabel.setText (seconds < 10.0 ? juce::String (seconds, 1) + "s" : juce::String ((int) seconds) + "s",
                                 juce::dontSendNotification);
     };
+}
 
+void RecorderComponent::setUpViewport()
+{
     viewport.setComponentID ("viewport");
     viewport.setViewedComponent (&trackList, false);
     viewport.setScrollBarsShown (true, false, false, false);
     viewport.setScrollBarThickness (8);
     trackList.setComponentID ("trackList");
     allMetersPanel.setComponentID ("allMetersPanel");
-
-    for (auto* child : std::initializer_list<juce::Component*> { &titleLabel, &projectLabel, &editButton, &deviceButton, &outputButton, &oscButton, &helpButton, &recButton, &timeLabel, &bytesLabel, &transportLabel, &statusLabel, &armAllButton, &disarmAllButton, &viewButton, &splitButton, &zoomLabel, &zoomSlider, &zoomValueLabel, &viewport })
-        addAndMakeVisible (child);
-
-    deviceManager.addAudioCallback (&engine);
-    deviceManager.addChangeListener (this);
-    buildTrackList();
-    startTimerHz (10);
-}
-
-RecorderComponent::~RecorderComponent()
-{
-    stopTimer();
-    engine.stopRecording();
-    deviceManager.removeAudioCallback (&engine);
-    deviceManager.removeChangeListener (this);
-    fileChooser.reset();
 }
 
 //==============================================================================
-void RecorderComponent::loadProject (const ProjectDef& project)
+void RecorderComponent::transportChanged()
 {
-    engine.loadProject (project);
-    engine.setOutputDirectory (outputDirectory);
-    projectLabel.setText (project.name, juce::dontSendNotification);
-    buildTrackList();
-}
-
-void RecorderComponent::setOutputDirectory (const juce::File& folder)
-{
-    outputDirectory = folder;
-    engine.setOutputDirectory (outputDirectory);
-}
-
-void RecorderComponent::triggerRecord()
-{
-    if (engine.recording.load())
-        return;
-
-    outputDirectory.createDirectory();
-    engine.setOutputDirectory (outputDirectory);
-    engine.setAutoSplitMinutes (splitMinutes);
-
-    const auto bps = estimatedBytesPerSecond();
-    const auto free = outputDirectory.getBytesFreeOnVolume();
-
-    if (bps > 0 && free > 0 && free < bps * 600)
-    {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Molvane", "Not enough free disk space for 10 minutes of recording.");
-        return;
-    }
-
-    if (bps > 0 && free > 0 && free < bps * 28800)
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Molvane", "Free disk space is below the estimate for 8 hours. Recording will start, but keep an eye on the disk warning.");
-
-    engine.startRecording();
     updateTransportButton();
 }
 
-void RecorderComponent::triggerStop()
+void RecorderComponent::startAnswered (const StartAnswer& answer)
 {
-    engine.stopRecording();
-    updateTransportButton();
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Molvane", answer.reason);
 }
 
-void RecorderComponent::refreshArming()
+void RecorderComponent::armingChanged()
 {
     for (auto* strip : strips)
         strip->repaint();
 }
 
-void RecorderComponent::armAll (bool armed)
+void RecorderComponent::tracksChanged()
 {
-    for (int i = 0; i < engine.trackCount(); ++i)
-        engine.setArmed (i, armed);
-
-    refreshArming();
+    projectLabel.setText (session.getProjectName(), juce::dontSendNotification);
+    buildTrackList();
 }
 
-juce::int64 RecorderComponent::estimatedBytesPerSecond() const
+void RecorderComponent::takeSettingsChanged()
 {
-    return (juce::int64) engine.armedCount() * juce::jmax (1, (int) engine.sampleRate) * 3;
+    updateSplitButton();
+}
+
+void RecorderComponent::remoteSettingsChanged()
+{
+    updateOscButton();
 }
 
 //==============================================================================
@@ -214,7 +195,7 @@ void RecorderComponent::buildTrackList()
 
     for (int i = 0; i < n; ++i)
     {
-        auto* strip = strips.add (std::make_unique<TrackStrip> (i, engine));
+        auto* strip = strips.add (std::make_unique<TrackStrip> (i, session));
         strip->zoom = zoom;
         trackList.addAndMakeVisible (strip);
     }
@@ -232,35 +213,19 @@ void RecorderComponent::updateViewMode()
     repaint();
 }
 
-void RecorderComponent::cycleSplitMode()
-{
-    if (engine.recording.load())
-        return;
-
-    switch (splitMinutes)
-    {
-        case 0:
-            splitMinutes = 60;
-            break;
-        case 60:
-            splitMinutes = 90;
-            break;
-        case 90:
-            splitMinutes = 120;
-            break;
-        default:
-            splitMinutes = 0;
-            break;
-    }
-
-    engine.setAutoSplitMinutes (splitMinutes);
-    updateSplitButton();
-}
-
 void RecorderComponent::updateSplitButton()
 {
+    const int splitMinutes = session.getSplitMinutes();
     splitButton.setButtonText (splitMinutes <= 0 ? juce::String ("SPLIT OFF") : "SPLIT " + juce::String (splitMinutes));
     splitButton.setColour (juce::TextButton::buttonColourId, juce::Colour (splitMinutes > 0 ? 0xff3a2b18 : 0xff242018));
+}
+
+// The lighter green marks a controller on another machine.
+void RecorderComponent::updateOscButton()
+{
+    const auto& host = session.getRemoteSettings().oscHost;
+    const bool local = host == "127.0.0.1" || host == "localhost";
+    oscButton.setColour (juce::TextButton::buttonColourId, juce::Colour (local ? 0xff1a2a1a : 0xff1a3a1a));
 }
 
 void RecorderComponent::applyZoom()
@@ -274,12 +239,12 @@ void RecorderComponent::applyZoom()
 double RecorderComponent::zoomToSeconds (float z) const
 {
     const double entries = juce::jmin ((double) (juce::jmax (viewport.getWidth(), 298) - 198) / (double) z, (double) WaveformBuffer::numColumns);
-    return entries * WaveformBuffer::samplesPerColumn / (double) juce::jmax (1, (int) engine.sampleRate);
+    return entries * WaveformBuffer::samplesPerColumn / (double) juce::jmax (1, (int) engine.getSampleRate());
 }
 
 void RecorderComponent::updateTransportButton()
 {
-    const bool isRecording = engine.recording.load();
+    const bool isRecording = session.isRecording();
     recButton.setButtonText (isRecording ? "STOP" : "REC");
     recButton.setColour (juce::TextButton::buttonColourId, isRecording ? red : recColour);
     transportLabel.setText (isRecording ? "RECORDING" : "STOPPED", juce::dontSendNotification);
@@ -289,42 +254,28 @@ void RecorderComponent::updateTransportButton()
 //==============================================================================
 void RecorderComponent::chooseOutputDir()
 {
-    fileChooser = std::make_unique<juce::FileChooser> ("Select output directory", outputDirectory, juce::String(), true, false, nullptr);
+    fileChooser = std::make_unique<juce::FileChooser> ("Select output directory", session.getOutputDirectory(), juce::String(), true, false, nullptr);
 
     fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
                               [safeThis = juce::Component::SafePointer<RecorderComponent> (this)] (const juce::FileChooser& chooser)
                               {
                                   if (safeThis != nullptr && chooser.getResult().exists())
-                                      safeThis->setOutputDirectory (chooser.getResult());
+                                      safeThis->session.setOutputDirectory (chooser.getResult());
                               });
 }
 
-// The connection dialog comes with remote control; until then the button is inert.
 void RecorderComponent::showOscSettings()
 {
     // The dialog may outlive this screen, so its CONNECT holds a SafePointer.
-    auto settings = std::make_unique<OscSettingsComponent> (oscHost, oscReceivePort, oscSendPort);
+    const auto& current = session.getRemoteSettings();
+    auto settings = std::make_unique<OscSettingsComponent> (current.oscHost, current.oscReceivePort, current.oscSendPort);
     settings->onConnect = [safeThis = juce::Component::SafePointer<RecorderComponent> (this)] (const juce::String& host, int receivePort, int sendPort)
     {
         if (safeThis != nullptr)
-            safeThis->applyOscSettings (host, receivePort, sendPort);
+            safeThis->session.setRemoteSettings ({ host, receivePort, sendPort });
     };
 
     Dialogs::launch (std::move (settings), "OSC Connection", juce::Colour (0xff1a1a1a), false);
-}
-
-void RecorderComponent::applyOscSettings (const juce::String& host, int receivePort, int sendPort)
-{
-    oscHost = host;
-    oscReceivePort = receivePort;
-    oscSendPort = sendPort;
-
-    // The lighter green marks a controller on another machine.
-    const bool local = host == "127.0.0.1" || host == "localhost";
-    oscButton.setColour (juce::TextButton::buttonColourId, juce::Colour (local ? 0xff1a2a1a : 0xff1a3a1a));
-
-    if (onOscSettingsChanged)
-        onOscSettingsChanged (host, receivePort, sendPort);
 }
 
 void RecorderComponent::showRecordingHelp()
@@ -334,14 +285,9 @@ void RecorderComponent::showRecordingHelp()
 
 void RecorderComponent::showDeviceDialog()
 {
-    auto selector = std::make_unique<juce::AudioDeviceSelectorComponent> (deviceManager, 0, RecorderEngine::maxTracks, 0, 0, false, false, true, false);
+    auto selector = std::make_unique<juce::AudioDeviceSelectorComponent> (session.getDeviceManager(), 0, RecorderEngine::maxTracks, 0, 0, false, false, true, false);
     selector->setSize (500, 420);
     Dialogs::launch (std::move (selector), "Audio Device", juce::Colour (0xff1e1e1e), false);
-}
-
-void RecorderComponent::changeListenerCallback (juce::ChangeBroadcaster*)
-{
-    buildTrackList();
 }
 
 //==============================================================================
@@ -389,83 +335,26 @@ void RecorderComponent::timerCallback()
     updateTransportButton();
 
     juce::String time;
-    formatTime (engine.getRecordingSeconds(), time);
+    StatusText::formatTime (engine.getRecordingSeconds(), time);
     timeLabel.setText (time, juce::dontSendNotification);
 
-    bytesLabel.setText (formatBytes (engine.bytesWritten()), juce::dontSendNotification);
+    bytesLabel.setText (StatusText::formatBytes (engine.bytesWritten()), juce::dontSendNotification);
 
     updateSafetyStatus();
 }
 
-void RecorderComponent::formatTime (double seconds, juce::String& out)
-{
-    // Every field truncates; milliseconds in 64 bits so that very long takes stay defined.
-    const auto ms = (juce::int64) (seconds * 1000.0);
-    out = juce::String ((juce::int64) (seconds / 3600.0)).paddedLeft ('0', 2)
-          + ":" + juce::String ((juce::int64) (seconds / 60.0) % 60).paddedLeft ('0', 2)
-          + ":" + juce::String ((juce::int64) seconds % 60).paddedLeft ('0', 2)
-          + "." + juce::String (ms % 1000).paddedLeft ('0', 3);
-}
-
-juce::String RecorderComponent::formatBytes (juce::int64 bytes)
-{
-    return bytes >= 1048576 ? juce::String (bytes / 1048576) + " MB" : juce::String (bytes / 1024) + " KB";
-}
-
-juce::String RecorderComponent::formatRemainingTime (double seconds)
-{
-    if (seconds < 0.0)
-        return {};
-
-    const auto minutes = (juce::int64) (seconds / 60.0);
-
-    if (minutes >= 60)
-        return juce::String (minutes / 60) + "h " + juce::String (minutes % 60) + "m";
-
-    return juce::String (minutes) + "m";
-}
-
 void RecorderComponent::updateSafetyStatus()
 {
-    SafetyInputs inputs;
+    StatusText::SafetyInputs inputs;
     inputs.droppedSamples = engine.totalDroppedSamples();
     inputs.writeErrors = engine.diskWriteErrors();
     inputs.maxRingFill = engine.maxRingFillRatio();
-    inputs.freeBytes = outputDirectory.getBytesFreeOnVolume();
-    inputs.bytesPerSecond = estimatedBytesPerSecond();
-    inputs.recording = engine.recording.load();
+    inputs.freeBytes = session.getOutputDirectory().getBytesFreeOnVolume();
+    inputs.bytesPerSecond = session.estimatedBytesPerSecond();
+    inputs.recording = session.isRecording();
     inputs.segmentIndex = engine.currentSegmentIndex();
 
-    const auto [text, colour] = safetyStatusFor (inputs);
+    const auto [text, colour] = StatusText::safetyStatusFor (inputs);
     statusLabel.setText (text, juce::dontSendNotification);
     statusLabel.setColour (juce::Label::textColourId, colour);
-}
-
-std::pair<juce::String, juce::Colour> RecorderComponent::safetyStatusFor (const SafetyInputs& in)
-{
-    if (in.writeErrors >= 1)
-        return { "DISK ERR " + juce::String (in.writeErrors), red };
-
-    if (in.droppedSamples >= 1)
-        return { "DROPS " + juce::String (in.droppedSamples), red };
-
-    if (in.maxRingFill >= 0.8f)
-        return { "BUFFER " + juce::String ((int) std::lround (in.maxRingFill * 100.0f)) + "%", amber };
-
-    // The disk rows need a known data rate and a known free space.
-    if (in.bytesPerSecond >= 1 && in.freeBytes >= 1)
-    {
-        const double remaining = (double) in.freeBytes / (double) in.bytesPerSecond;
-
-        if (remaining < 1800.0)
-            return { "LOW DISK " + formatRemainingTime (remaining), red };
-
-        if (remaining < 7200.0)
-            return { "DISK " + formatRemainingTime (remaining), amber };
-
-        if (in.recording && in.segmentIndex >= 2)
-            return { "SEG " + juce::String (in.segmentIndex), grey };
-    }
-
-    return { "OK", grey };
 }

@@ -1,6 +1,7 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TrackStrip.h"
+#include "MeterPalette.h"
 
 namespace
 {
@@ -10,15 +11,12 @@ namespace StripColours
     const juce::Colour armOn { 0xffcc2222 }, armOff { 0xff2a2a2a };
     const juce::Colour number { 0xff555555 }, nameOff { 0xff666666 };
     const juce::Colour separator { 0xff222222 };
-    const juce::Colour meterWell { 0xff0a0a0a }, vu { 0xff44aaff };
-    const juce::Colour green { 0xff22bb44 }, yellow { 0xffd4cc00 }, red { 0xffee2222 };
-    const juce::Colour grid { 0xff303030 };
     const juce::Colour waveWell { 0xff0d0d0d }, centreLine { 0xff1e1e1e };
 } // namespace StripColours
 } // namespace
 
-TrackStrip::TrackStrip (int index, RecorderEngine& e)
-    : trackIndex (index), engine (e)
+TrackStrip::TrackStrip (int index, RecorderSession& s)
+    : trackIndex (index), session (s), engine (s.getEngine())
 {
     startTimerHz (30);
 }
@@ -30,7 +28,7 @@ void TrackStrip::resized() {}
 void TrackStrip::mouseDown (const juce::MouseEvent& event)
 {
     if (event.x <= armWidth - 1)
-        engine.setArmed (trackIndex, ! engine.isArmed (trackIndex));
+        session.setArmed (trackIndex, ! engine.isArmed (trackIndex));
 }
 
 void TrackStrip::timerCallback()
@@ -91,48 +89,29 @@ void TrackStrip::paint (juce::Graphics& g)
 
 void TrackStrip::drawMeter (juce::Graphics& g, juce::Rectangle<int> area) const
 {
+    const auto& palette = MeterPalettes::strip;
     const int x = area.getX() + 4, y = area.getY() + 3;
     const int W = juce::jmax (0, area.getWidth() - 8), H = juce::jmax (0, area.getHeight() - 6);
 
-    g.setColour (StripColours::meterWell);
+    g.setColour (palette.well);
     g.fillRect (x, y, W, H);
 
     if (const int vuWidth = (int) (MeterMath::linToMeterPos (meter.displayVu) * (float) W); vuWidth >= 1)
     {
-        g.setColour (StripColours::vu.withAlpha (0.4f));
+        g.setColour (palette.vu.withAlpha (0.4f));
         g.fillRect (x, y, vuWidth, H);
     }
 
-    const float p = MeterMath::linToMeterPos (meter.displayPpm);
+    // Each zone from its own left edge, so that the zones' pixels never overlap.
+    MeterMath::forEachZone (MeterMath::linToMeterPos (meter.displayPpm), [&] (float from, float to, MeterMath::Zone zone)
+                            {
+                                const int left = (int) (from * (float) W), right = (int) (to * (float) W);
 
-    if (const int length = (int) (p * (float) W); length >= 1)
-    {
-        int drawn = (int) (juce::jmin (p, MeterMath::yellowFrom) * (float) W);
-
-        if (drawn >= 1)
-        {
-            g.setColour (StripColours::green);
-            g.fillRect (x, y, drawn, H);
-        }
-
-        if (p > MeterMath::yellowFrom)
-        {
-            const int end = (int) (juce::jmin (p, MeterMath::redFrom) * (float) W);
-
-            if (end - drawn >= 1)
-            {
-                g.setColour (StripColours::yellow);
-                g.fillRect (x + drawn, y, end - drawn, H);
-                drawn = end;
-            }
-        }
-
-        if (p > MeterMath::redFrom && length - drawn >= 1)
-        {
-            g.setColour (StripColours::red);
-            g.fillRect (x + drawn, y, length - drawn, H);
-        }
-    }
+                                if (right - left >= 1)
+                                {
+                                    g.setColour (palette.colourOf (zone));
+                                    g.fillRect (x + left, y, right - left, H);
+                                } });
 
     if (const float q = MeterMath::peakMarkerPos (meter.peakHold); q >= 0.0f)
     {
@@ -140,7 +119,7 @@ void TrackStrip::drawMeter (juce::Graphics& g, juce::Rectangle<int> area) const
         g.fillRect (x + (int) (q * (float) W), y, 2, H);
     }
 
-    g.setColour (StripColours::grid);
+    g.setColour (palette.grid);
 
     for (const int k : MeterMath::gridSixtieths)
         g.drawVerticalLine (x + (int) ((float) W * (float) k / 60.0f), (float) y, (float) (y + H));
@@ -175,7 +154,7 @@ void TrackStrip::drawWaveform (juce::Graphics& g, juce::Rectangle<int> area, boo
 
     const float z = juce::jmax (zoom, 0.1f);
     const float scale = (float) H * 0.5f * 0.92f;
-    g.setColour ((armed ? StripColours::red : StripColours::green).withAlpha (0.6f));
+    g.setColour ((armed ? MeterPalettes::strip.red : MeterPalettes::strip.green).withAlpha (0.6f));
 
     const auto drawColumn = [&] (int j, float low, float high)
     {
@@ -191,43 +170,53 @@ void TrackStrip::drawWaveform (juce::Graphics& g, juce::Rectangle<int> area, boo
     };
 
     if (z >= 1.0f)
-    {
-        const int visible = juce::jmin (n, (int) ((float) W / z));
-        const int start = n - visible;
-
-        for (int j = 0; j < W; ++j)
-        {
-            const int i = start + (int) ((float) j / z);
-
-            if (i >= n)
-                break;
-
-            drawColumn (j, waveform[(size_t) i].min, waveform[(size_t) i].max);
-        }
-    }
+        forEachColumnSpread (W, n, z, drawColumn);
     else
+        forEachColumnSummarised (W, n, z, drawColumn);
+}
+
+// Zoomed in: each entry spreads over z pixel columns.
+template <typename DrawColumn>
+void TrackStrip::forEachColumnSpread (int width, int n, float z, DrawColumn&& draw) const
+{
+    const int visible = juce::jmin (n, (int) ((float) width / z));
+    const int start = n - visible;
+
+    for (int j = 0; j < width; ++j)
     {
-        const float s = 1.0f / z;
-        const int visible = juce::jmin (n, (int) (s * (float) W));
-        const int start = n - visible;
+        const int i = start + (int) ((float) j / z);
 
-        for (int j = 0; j < W; ++j)
+        if (i >= n)
+            break;
+
+        draw (j, waveform[(size_t) i].min, waveform[(size_t) i].max);
+    }
+}
+
+// Zoomed out: each pixel column shows the extremes of the 1/z entries under it.
+template <typename DrawColumn>
+void TrackStrip::forEachColumnSummarised (int width, int n, float z, DrawColumn&& draw) const
+{
+    const float s = 1.0f / z;
+    const int visible = juce::jmin (n, (int) (s * (float) width));
+    const int start = n - visible;
+
+    for (int j = 0; j < width; ++j)
+    {
+        const int first = start + (int) (s * (float) j);
+
+        if (first >= n)
+            break;
+
+        const int last = juce::jmin (n - 1, start + (int) (s * (float) (j + 1)));
+        float low = 1.0f, high = -1.0f;
+
+        for (int i = first; i <= last; ++i)
         {
-            const int first = start + (int) (s * (float) j);
-
-            if (first >= n)
-                break;
-
-            const int last = juce::jmin (n - 1, start + (int) (s * (float) (j + 1)));
-            float low = 1.0f, high = -1.0f;
-
-            for (int i = first; i <= last; ++i)
-            {
-                low = juce::jmin (low, waveform[(size_t) i].min);
-                high = juce::jmax (high, waveform[(size_t) i].max);
-            }
-
-            drawColumn (j, low, high);
+            low = juce::jmin (low, waveform[(size_t) i].min);
+            high = juce::jmax (high, waveform[(size_t) i].max);
         }
+
+        draw (j, low, high);
     }
 }

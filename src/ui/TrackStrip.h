@@ -3,7 +3,7 @@
 #pragma once
 
 #include "MeterMath.h"
-#include "engine/RecorderEngine.h"
+#include "session/RecorderSession.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -13,8 +13,9 @@
     horizontal PPM meter with VU underlay and peak hold, and a scrolling min/max
     waveform.
 
-    Message thread only. Polls the engine 30 times a second (level getters are
-    relaxed loads, the waveform's writeCount an acquire load) and repaints.
+    Message thread only. Polls the session's engine 30 times a second (level
+    getters are relaxed loads, the waveform's writeCount an acquire load) and
+    repaints; a press on the arm pad arms or disarms through the session.
 */
 class TrackStrip final : public juce::Component,
                          public juce::Timer
@@ -24,7 +25,7 @@ public:
     static constexpr int armWidth = 28;
     static constexpr int meterHeight = 20;
 
-    TrackStrip (int trackIndex, RecorderEngine& engine);
+    TrackStrip (int trackIndex, RecorderSession& session);
     ~TrackStrip() override;
 
     void mouseDown (const juce::MouseEvent& event) override;
@@ -42,7 +43,16 @@ private:
     void drawWaveform (juce::Graphics& g, juce::Rectangle<int> area, bool armed) const;
     int drawableEntries() const noexcept;
 
+    /** Call draw (x, low, high) for the pixel columns 0 .. width - 1 that show the
+        newest of the n drawable entries at zoom z: an entry spread over z
+        columns (z >= 1), or a column summarising 1 / z entries (z < 1). */
+    template <typename DrawColumn>
+    void forEachColumnSpread (int width, int n, float z, DrawColumn&& draw) const;
+    template <typename DrawColumn>
+    void forEachColumnSummarised (int width, int n, float z, DrawColumn&& draw) const;
+
     const int trackIndex;
+    RecorderSession& session;
     RecorderEngine& engine;
     MeterMath::Ballistics meter;
     std::array<Entry, WaveformBuffer::numColumns> waveform {};

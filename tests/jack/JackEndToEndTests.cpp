@@ -5,9 +5,12 @@
 // with our feeder client playing the test signal into JUCE's input ports.
 #include "JackRig.h"
 #include "support/MessageLoop.h"
+#include "support/TakeCheck.h"
 #include "support/TestFiles.h"
 #include "support/TestSignal.h"
 #include "ui/RecorderComponent.h"
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -28,13 +31,12 @@ TEST (JackEndToEnd, EveryFileHoldsItsChannelSampleForSampleFromTheSameFrame)
         project.tracks.push_back ({ "T" + juce::String ((int) t + 1), channels[t], t != 4 });
 
     engine.loadProject (project);
-    engine.setOutputDirectory (temp.get());
-    ASSERT_EQ (engine.sampleRate, 48000.0);
+    ASSERT_EQ (engine.getSampleRate(), 48000.0);
     ASSERT_TRUE (rig.startFeeder (MOLVANE_JACK_FEEDER, 8)) << "no signal from the feeder";
 
-    engine.startRecording();
+    engine.startRecording ({ temp.get(), project.name });
     pump (3000);
-    EXPECT_TRUE (engine.recording.load());
+    EXPECT_TRUE (engine.isRecording());
     engine.stopRecording();
 
     EXPECT_EQ (engine.totalDroppedSamples(), 0);
@@ -70,31 +72,112 @@ TEST (JackEndToEnd, EveryFileHoldsItsChannelSampleForSampleFromTheSameFrame)
     }
 }
 
+namespace
+{
+/** Notes how often the session said its transport changed, and whether every
+    time on the message thread. */
+struct TransportWatch final : RecorderSession::Listener
+{
+    void transportChanged() override
+    {
+        ++changes;
+        allOnMessageThread = allOnMessageThread && juce::MessageManager::existsAndIsCurrentThread();
+    }
+
+    int changes = 0;
+    bool allOnMessageThread = true;
+};
+
+/** A session and its screen on the JACK device of the server that
+    JACK_DEFAULT_SERVER names. */
+struct JackSession
+{
+    JackRig rig;
+    const juce::String error { rig.open() };
+    RecorderSession session { rig.deviceManager };
+    RecorderComponent screen { session };
+};
+
+juce::String childText (juce::Component& parent, const juce::String& id)
+{
+    if (auto* button = dynamic_cast<juce::Button*> (parent.findChildWithID (id)))
+        return button->getButtonText();
+
+    return dynamic_cast<juce::Label*> (parent.findChildWithID (id))->getText();
+}
+} // namespace
+
 TEST (JackEndToEnd, ADeviceChangeDuringARecordingEndsItAndTheScreenShowsItWithinATick)
 {
     TempFolder temp;
-    JackRig rig;
-    const auto error = rig.open();
-    ASSERT_TRUE (error.isEmpty()) << error;
-
-    RecorderComponent screen (rig.deviceManager);
+    JackSession jack;
+    ASSERT_TRUE (jack.error.isEmpty()) << jack.error;
+    auto& [rig, error, session, screen] = jack;
     screen.setSize (960, 720);
-    screen.loadProject (ProjectDef::makeDefault (2));
-    screen.setOutputDirectory (temp.get());
-    screen.triggerRecord();
-    ASSERT_TRUE (screen.engine.recording.load());
+    session.loadProject (ProjectDef::makeDefault (2));
+    session.setOutputDirectory (temp.get());
+    session.startTake();
+    ASSERT_TRUE (session.isRecording());
     pump (500);
-    ASSERT_GT (screen.engine.getRecordingSeconds(), 0.1);
+    ASSERT_GT (session.getEngine().getRecordingSeconds(), 0.1);
 
     rig.deviceManager.closeAudioDevice();
-    EXPECT_FALSE (screen.engine.recording.load());
+    EXPECT_FALSE (session.isRecording());
 
     pump (120); // one tick of the 10 Hz readout
-    EXPECT_EQ (dynamic_cast<juce::Button*> (screen.findChildWithID ("recButton"))->getButtonText(), "REC");
-    EXPECT_EQ (dynamic_cast<juce::Label*> (screen.findChildWithID ("transportLabel"))->getText(), "STOPPED");
+    EXPECT_EQ (childText (screen, "recButton"), "REC");
+    EXPECT_EQ (childText (screen, "transportLabel"), "STOPPED");
 
     // What was recorded is complete on disk.
     const auto files = temp.wavFiles();
     ASSERT_EQ (files.size(), 2);
     EXPECT_GT (readWav (files[0]).samples.size(), 4800u);
+}
+
+// JACK tells of its server's end on its own thread; the take must still end on
+// the message thread, with every file complete, valid and aligned.
+TEST (JackEndToEnd, TheServerGoingAwayMidTakeEndsItOnTheMessageThreadWithCompleteFiles)
+{
+    const juce::String server ("molvane-gone");
+    const juce::String script (MOLVANE_JACK_SERVER_SCRIPT);
+    ASSERT_EQ (runProgram ({ script, "start", server }).trim(), "");
+    const auto previousServer = juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", {});
+    ::setenv ("JACK_DEFAULT_SERVER", server.toRawUTF8(), 1);
+
+    TempFolder temp;
+    {
+        JackSession jack;
+        ASSERT_TRUE (jack.error.isEmpty()) << jack.error;
+        auto& [rig, error, session, screen] = jack;
+        TransportWatch watch;
+        session.addListener (&watch);
+        session.loadProject (ProjectDef::makeDefault (4));
+        session.setOutputDirectory (temp.get());
+        ASSERT_TRUE (rig.startFeeder (MOLVANE_JACK_FEEDER, 4)) << "no signal from the feeder";
+
+        session.startTake();
+        pump (1500);
+        ASSERT_TRUE (session.isRecording());
+
+        runProgram ({ script, "stop", server });
+        EXPECT_TRUE (pumpUntil ([&]
+                                { return ! session.isRecording(); }));
+        pump (150);
+        EXPECT_EQ (watch.changes, 2); // the start and the end
+        EXPECT_TRUE (watch.allOnMessageThread);
+        EXPECT_EQ (childText (screen, "recButton"), "REC");
+        EXPECT_EQ (childText (screen, "transportLabel"), "STOPPED");
+        EXPECT_EQ (session.getEngine().totalDroppedSamples(), 0);
+        session.removeListener (&watch);
+    }
+
+    ::setenv ("JACK_DEFAULT_SERVER", previousServer.toRawUTF8(), 1);
+    runProgram ({ script, "stop", server });
+
+    juce::String problem;
+    const auto samples = checkTake (temp.get(), 4, problem);
+    EXPECT_GT (samples, 48000) << problem;
+
+    for (const auto& f : temp.wavFiles())
+        EXPECT_EQ (runProgram ({ "soxi", "-s", f.getFullPathName() }).trim(), juce::String (samples)) << f.getFileName();
 }

@@ -49,7 +49,6 @@ int main (int argc, char** argv)
     auto project = ProjectDef::makeDefault (tracks);
     project.name = "Soak";
     engine.loadProject (project);
-    engine.setOutputDirectory (folder);
 
     if (! rig.startFeeder (argv[1], tracks))
     {
@@ -57,14 +56,14 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    std::printf ("recording %d tracks at %.0f Hz for %d s into %s\n", tracks, engine.sampleRate, seconds, folder.getFullPathName().toRawUTF8());
+    std::printf ("recording %d tracks at %.0f Hz for %d s into %s\n", tracks, engine.getSampleRate(), seconds, folder.getFullPathName().toRawUTF8());
     const auto cpuBefore = cpuSeconds();
     const auto wallBefore = juce::Time::getMillisecondCounterHiRes();
-    engine.startRecording();
+    engine.startRecording ({ folder, project.name });
     float highestFill = 0.0f;
 
     // Count recorded time, not wall time: a loaded dummy server runs slower than real time.
-    for (int s = 0; engine.getRecordingSeconds() < seconds && engine.recording.load(); ++s)
+    for (int s = 0; engine.getRecordingSeconds() < seconds && engine.isRecording(); ++s)
     {
         pump (1000);
         highestFill = juce::jmax (highestFill, engine.maxRingFillRatio());
@@ -75,7 +74,7 @@ int main (int argc, char** argv)
         std::fflush (stdout);
     }
 
-    const bool stillRecording = engine.recording.load();
+    const bool stillRecording = engine.isRecording();
     const auto errors = engine.diskWriteErrors();
     engine.stopRecording();
     const auto wall = (juce::Time::getMillisecondCounterHiRes() - wallBefore) / 1000.0;

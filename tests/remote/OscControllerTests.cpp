@@ -22,20 +22,20 @@ struct OscRig : RemoteRig
 {
     explicit OscRig (const ProjectDef& project = ProjectDef::makeDefault (8), int listenPort = receivePort, const juce::String& host = "127.0.0.1")
         : RemoteRig (project),
-          controller (std::make_unique<OscController> (screen.engine, screen, listenPort, feedbackPort, host))
+          controller (std::make_unique<OscController> (session, RemoteSettings { host, listenPort, feedbackPort }))
     {
     }
 
     /** Sends a message with oscsend, then an arming of track 8 as a marker, and
-        returns once the marker has arrived and what the message posted has run.
+        returns once the marker has arrived, and with it the message before it.
         The marker needs track 8 in the state `lastTrack` after the message. */
     void send (const juce::String& address, const juce::StringArray& arguments, bool lastTrack = true)
     {
-        screen.engine.setArmed (7, lastTrack);
+        session.getEngine().setArmed (7, lastTrack);
         ASSERT_TRUE (oscSend (receivePort, address, arguments));
         ASSERT_TRUE (oscSend (receivePort, "/track/8/arm", { lastTrack ? "i 0" : "i 1" }));
         ASSERT_TRUE (pumpUntil ([&]
-                                { return screen.engine.isArmed (7) != lastTrack; }));
+                                { return session.getEngine().isArmed (7) != lastTrack; }));
         pump (50);
     }
 
@@ -44,7 +44,7 @@ struct OscRig : RemoteRig
         juce::String mask;
 
         for (int slot = 0; slot < 7; ++slot)
-            mask << (screen.engine.isArmed (slot) ? "1" : "0");
+            mask << (session.getEngine().isArmed (slot) ? "1" : "0");
 
         return mask;
     }
@@ -52,7 +52,7 @@ struct OscRig : RemoteRig
     void setArmedTracks (const juce::String& mask)
     {
         for (int slot = 0; slot < 7; ++slot)
-            screen.engine.setArmed (slot, mask[slot] == '1');
+            session.getEngine().setArmed (slot, mask[slot] == '1');
     }
 
     std::unique_ptr<OscController> controller;
@@ -106,22 +106,23 @@ TEST (OscController, RecordAndStopByTheirTruthValue)
         SCOPED_TRACE (juce::String (c.address) + " " + c.arguments.joinIntoString (" "));
 
         if (c.recordingBefore)
-            rig.screen.triggerRecord();
+            rig.session.startTake();
         else
-            rig.screen.triggerStop();
+            rig.session.stopTake();
 
         rig.send (c.address, c.arguments);
-        EXPECT_EQ (rig.screen.engine.recording.load(), c.recordingAfter);
+        EXPECT_EQ (rig.session.isRecording(), c.recordingAfter);
     }
 
-    // The toggle decides when it runs: two quick "/record"s make one take (of
-    // seven tracks: the marker has disarmed track 8 by the time it starts).
-    rig.screen.triggerStop();
+    // The toggle decides as each arrives: two quick "/record"s make one take (of
+    // eight tracks: commands run in the order they arrive, so the marker
+    // disarms track 8 only after the take has started).
+    rig.session.stopTake();
     const auto filesBefore = rig.temp.wavFiles().size();
     ASSERT_TRUE (oscSend (receivePort, "/record"));
     rig.send ("/record", {});
-    EXPECT_FALSE (rig.screen.engine.recording.load());
-    EXPECT_EQ (rig.temp.wavFiles().size(), filesBefore + 7);
+    EXPECT_FALSE (rig.session.isRecording());
+    EXPECT_EQ (rig.temp.wavFiles().size(), filesBefore + 8);
 }
 
 TEST (OscController, ArmsTracksByTheirAddress)
@@ -166,11 +167,11 @@ TEST (OscController, ArmsTracksByTheirAddress)
     }
 
     // Arming is the engine's business during a take too.
-    rig.screen.triggerRecord();
+    rig.session.startTake();
     rig.setArmedTracks ("1111111");
     rig.send ("/track/4/arm", { "i 0" });
     EXPECT_EQ (rig.armedTracks(), "1110111");
-    rig.screen.triggerStop();
+    rig.session.stopTake();
 }
 
 TEST (OscController, IgnoresBundlesAndMalformedPackets)
@@ -197,7 +198,7 @@ TEST (OscController, IgnoresBundlesAndMalformedPackets)
         raw.write ("127.0.0.1", receivePort, packet.data(), (int) packet.size());
 
     rig.send ("/play", {});
-    EXPECT_FALSE (rig.screen.engine.recording.load());
+    EXPECT_FALSE (rig.session.isRecording());
     EXPECT_EQ (rig.armedTracks(), "1111111");
 }
 
@@ -205,7 +206,7 @@ TEST (OscController, SendsEveryTracksPeakLevelThirtyTimesASecond)
 {
     {
         OscRig empty ((ProjectDef()));
-        ASSERT_EQ (empty.screen.engine.trackCount(), 0);
+        ASSERT_EQ (empty.session.getEngine().trackCount(), 0);
         EXPECT_TRUE (dumpFeedback (500).isEmpty());
     }
 
@@ -214,12 +215,12 @@ TEST (OscController, SendsEveryTracksPeakLevelThirtyTimesASecond)
     OscRig rig (project);
 
     FakeAudioDevice device (48000.0, 512, 4);
-    rig.screen.engine.audioDeviceAboutToStart (&device);
-    EngineFeeder feeder (rig.screen.engine, 4, 512, [] (int channel, juce::int64) -> float
+    rig.session.getEngine().audioDeviceAboutToStart (&device);
+    EngineFeeder feeder (rig.session.getEngine(), 4, 512, [] (int channel, juce::int64) -> float
                          { return channel == 0 ? 1.0f : channel == 1 ? -0.5f
                                                                      : 0.0f; });
     feeder.feed (2048);
-    ASSERT_EQ (rig.screen.engine.getPPMLevel (0), 1.0f);
+    ASSERT_EQ (rig.session.getEngine().getPPMLevel (0), 1.0f);
 
     const auto lines = dumpFeedback (2000);
     ASSERT_GT (lines.size(), 8);
@@ -264,12 +265,12 @@ TEST (OscController, ATakenReceivePortLeavesTheScreenWorkingAndTheFeedbackFlowin
         OscRig rig (ProjectDef::makeDefault (2), receivePort + 2);
         ASSERT_TRUE (oscSend (receivePort + 2, "/record"));
         pump (300);
-        EXPECT_FALSE (rig.screen.engine.recording.load());
+        EXPECT_FALSE (rig.session.isRecording());
         EXPECT_GT (dumpFeedback (300).size(), 4);
 
-        rig.screen.triggerRecord();
-        EXPECT_TRUE (rig.screen.engine.recording.load());
-        rig.screen.triggerStop();
+        rig.session.startTake();
+        EXPECT_TRUE (rig.session.isRecording());
+        rig.session.stopTake();
     }
 
     ::close (blocker);
@@ -289,17 +290,17 @@ TEST (OscController, TakesCommandsOnlyFromTheControllersHost)
             pump (100); // the guard has looked the controller up
             EXPECT_TRUE (oscSend (receivePort, "/record"));
             fromOne = pumpUntil ([&]
-                                 { return rig.screen.engine.recording.load(); },
+                                 { return rig.session.isRecording(); },
                                  500);
-            rig.screen.triggerStop();
+            rig.session.stopTake();
 
             juce::DatagramSocket other;
             EXPECT_TRUE (other.bindToPort (0, "127.0.0.2"));
             other.write ("127.0.0.1", receivePort, record.data(), (int) record.size());
             fromTwo = pumpUntil ([&]
-                                 { return rig.screen.engine.recording.load(); },
+                                 { return rig.session.isRecording(); },
                                  500);
-            rig.screen.triggerStop();
+            rig.session.stopTake();
         }
         return std::pair { fromOne, fromTwo };
     };
@@ -325,14 +326,14 @@ TEST (OscController, NoOtherProgramReachesTheDecoderAroundTheGuard)
     ASSERT_TRUE (local.bindToPort (0, "127.0.0.1"));
     ASSERT_EQ (local.write ("127.0.0.1", decoderPort, record.data(), (int) record.size()), (int) record.size());
     EXPECT_FALSE (pumpUntil ([&]
-                             { return rig.screen.engine.recording.load(); },
+                             { return rig.session.isRecording(); },
                              500));
 
     // The way through the guard still works.
     EXPECT_TRUE (oscSend (receivePort, "/record"));
     EXPECT_TRUE (pumpUntil ([&]
-                            { return rig.screen.engine.recording.load(); }));
-    rig.screen.triggerStop();
+                            { return rig.session.isRecording(); }));
+    rig.session.stopTake();
 }
 
 TEST (OscController, AControllerNameThatDoesNotResolveNeverStallsTheScreen)

@@ -23,7 +23,7 @@ struct HttpRig : RemoteRig
 {
     explicit HttpRig (const ProjectDef& project = ProjectDef::makeDefault (2), int serverPort = port)
         : RemoteRig (project),
-          server (std::make_unique<ReaperHttpServer> (screen.engine, screen, serverPort))
+          server (std::make_unique<ReaperHttpServer> (session, serverPort))
     {
         if (serverPort == port)
         {
@@ -103,7 +103,7 @@ TEST (ReaperHttpServer, ListsTheTracksToCurlWithUtf8NamesCountedInBytes)
 
     EXPECT_EQ (get ("/_/TRACK;TRANSPORT"), httpResponse (body));
 
-    rig.screen.loadProject (ProjectDef {});
+    rig.session.loadProject (ProjectDef {});
     EXPECT_EQ (get ("/_/TRACK"), httpResponse (""));
 }
 
@@ -111,42 +111,42 @@ TEST (ReaperHttpServer, TransportCommandsRunOnTheMessageThreadAfterTheEmptyAnswe
 {
     HttpRig rig;
     FakeAudioDevice device (48000.0, 512, 2);
-    rig.screen.engine.audioDeviceAboutToStart (&device);
-    EngineFeeder feeder (rig.screen.engine, 2, 512);
+    rig.session.getEngine().audioDeviceAboutToStart (&device);
+    EngineFeeder feeder (rig.session.getEngine(), 2, 512);
 
     // The answer leaves before the command has run: this thread is the message
     // thread, and it has not run the posted action yet.
     EXPECT_EQ (get ("/_/1013"), httpResponse (""));
-    EXPECT_FALSE (rig.screen.engine.recording.load());
+    EXPECT_FALSE (rig.session.isRecording());
     ASSERT_TRUE (pumpUntil ([&]
-                            { return rig.screen.engine.recording.load(); }));
+                            { return rig.session.isRecording(); }));
     EXPECT_EQ (get ("/_/TRANSPORT").substr (httpResponse (idleTransport).size() - idleTransport.size(), 12), "TRANSPORT\t5\t");
 
     EXPECT_EQ (get ("/_/1013"), httpResponse (""));
     pump (50);
-    EXPECT_TRUE (rig.screen.engine.recording.load());
+    EXPECT_TRUE (rig.session.isRecording());
 
     for (const auto* stop : { "/_/1016", "/_/1007" })
     {
         SCOPED_TRACE (stop);
-        rig.screen.triggerRecord();
-        ASSERT_TRUE (rig.screen.engine.recording.load());
+        rig.session.startTake();
+        ASSERT_TRUE (rig.session.isRecording());
         feeder.feed (24064);
 
         EXPECT_EQ (get (stop), httpResponse (""));
         ASSERT_TRUE (pumpUntil ([&]
-                                { return ! rig.screen.engine.recording.load(); }));
+                                { return ! rig.session.isRecording(); }));
 
         // Seconds keep the length of the take after the stop.
-        const auto seconds = juce::String (rig.screen.engine.getRecordingSeconds(), 3, false);
+        const auto seconds = juce::String (rig.session.getEngine().getRecordingSeconds(), 3, false);
         EXPECT_EQ (seconds, "0.501");
         EXPECT_EQ (get ("/_/TRANSPORT"), httpResponse ("TRANSPORT\t0\t" + seconds.toStdString() + "\t120.000\t4\t4\n"));
     }
 
     EXPECT_EQ (get ("/_/1013;TRANSPORT"), httpResponse (""));
     EXPECT_TRUE (pumpUntil ([&]
-                            { return rig.screen.engine.recording.load(); }));
-    rig.screen.triggerStop();
+                            { return rig.session.isRecording(); }));
+    rig.session.stopTake();
 }
 
 TEST (ReaperHttpServer, ASilentClientIsClosedAfterTwoSecondsWithoutAnAnswer)
@@ -201,9 +201,9 @@ TEST (ReaperHttpServer, APortAlreadyTakenLeavesTheRecorderWorking)
                             { return ! rig.server->isServing(); },
                             2000));
 
-    rig.screen.triggerRecord();
-    EXPECT_TRUE (rig.screen.engine.recording.load());
-    rig.screen.triggerStop();
+    rig.session.startTake();
+    EXPECT_TRUE (rig.session.isRecording());
+    rig.session.stopTake();
 }
 
 TEST (ReaperHttpServer, AClientThatResetsDuringALongAnswerDoesNotEndTheProgram)

@@ -15,13 +15,13 @@ namespace
 constexpr int httpPort = 18090;
 constexpr int oscPort = 18010;
 
-/** A screen with both endpoints, made and destroyed in the window's order. */
+/** A session with both endpoints, made and destroyed in the window's order. */
 struct Endpoints : RemoteRig
 {
     explicit Endpoints (const ProjectDef& project = ProjectDef::makeDefault (8)) : RemoteRig (project)
     {
-        osc = std::make_unique<OscController> (screen.engine, screen, oscPort, 19011, "127.0.0.1");
-        http = std::make_unique<ReaperHttpServer> (screen.engine, screen, httpPort);
+        osc = std::make_unique<OscController> (session, RemoteSettings { "127.0.0.1", oscPort, 19011 });
+        http = std::make_unique<ReaperHttpServer> (session, httpPort);
         EXPECT_TRUE (waitForHttpServer (httpPort));
     }
 
@@ -42,34 +42,34 @@ TEST (RemoteRobustness, AQueuedActionOfADestroyedEndpointNeverRuns)
 {
     {
         RemoteRig rig;
-        auto queue = std::make_unique<RecorderActionQueue> (rig.screen);
-        queue->post ([] (RecorderComponent&)
+        auto queue = std::make_unique<RecorderActionQueue> (rig.session);
+        queue->post ([] (RecorderSession&)
                      { ++actionsRun; });
-        queue->post ([] (RecorderComponent& screen)
-                     { screen.triggerRecord(); });
+        queue->post ([] (RecorderSession& session)
+                     { session.startTake(); });
         queue.reset();
         pump (50);
         EXPECT_EQ (actionsRun, 0);
-        EXPECT_FALSE (rig.screen.engine.recording.load());
+        EXPECT_FALSE (rig.session.isRecording());
 
-        RecorderActionQueue live (rig.screen);
-        live.post ([] (RecorderComponent&)
+        RecorderActionQueue live (rig.session);
+        live.post ([] (RecorderSession&)
                    { ++actionsRun; });
         pump (50);
         EXPECT_EQ (actionsRun, 1);
     }
 
     // The HTTP record command is queued when the answer arrives (this thread is
-    // the message thread); then the endpoints and the screen go, as "< EDIT" does.
+    // the message thread); then the endpoints and the session go, as "< EDIT" does.
     TempFolder takes;
     auto endpoints = std::make_unique<Endpoints>();
-    endpoints->screen.setOutputDirectory (takes.get());
+    endpoints->session.setOutputDirectory (takes.get());
     ASSERT_EQ (httpExchange (httpPort, "GET /_/1013 HTTP/1.1\r\n\r\n"), httpResponse (""));
     endpoints.reset();
     pump (200);
     EXPECT_TRUE (takes.wavFiles().isEmpty());
 
-    // OSC commands in flight at every stage while the screen goes.
+    // OSC commands in flight at every stage while the session goes.
     for (int wait : { 0, 1, 3, 10 })
     {
         endpoints = std::make_unique<Endpoints>();
@@ -91,13 +91,13 @@ TEST (RemoteRobustness, AQueuedActionOfADestroyedEndpointNeverRuns)
 TEST (RemoteRobustness, ThousandsOfBadRequestsAndPacketsWhileRecording)
 {
     Endpoints endpoints;
-    auto& engine = endpoints.screen.engine;
+    auto& engine = endpoints.session.getEngine();
     FakeAudioDevice device (48000.0, 512, 8);
     engine.audioDeviceAboutToStart (&device);
     EngineFeeder feeder (engine, 8, 512);
 
-    endpoints.screen.triggerRecord();
-    ASSERT_TRUE (engine.recording.load());
+    endpoints.session.startTake();
+    ASSERT_TRUE (engine.isRecording());
 
     juce::Random random (20261212);
     const auto randomBytes = [&random] (int length)
@@ -191,13 +191,13 @@ TEST (RemoteRobustness, ThousandsOfBadRequestsAndPacketsWhileRecording)
     EXPECT_GT (answered, 1500);
 
     // Still recording, answering and obeying.
-    EXPECT_TRUE (engine.recording.load());
+    EXPECT_TRUE (engine.isRecording());
     EXPECT_EQ (engine.diskWriteErrors(), 0);
     EXPECT_EQ (engine.totalDroppedSamples(), 0);
     EXPECT_EQ (httpExchange (httpPort, "GET /_/TRANSPORT HTTP/1.1\r\n\r\n").find ("TRANSPORT\t5\t") != std::string::npos, true);
     ASSERT_TRUE (oscSend (oscPort, "/stop"));
     ASSERT_TRUE (pumpUntil ([&]
-                            { return ! engine.recording.load(); }));
+                            { return ! engine.isRecording(); }));
 
     juce::String problem;
     EXPECT_EQ (checkTake (endpoints.temp.get(), 8, problem), feeder.framesFed()) << problem;

@@ -25,8 +25,10 @@ int main (int argc, char** argv)
         return 1;
     }
 
+    // Declared before the window, so that it outlives the screen the window owns.
+    RecorderSession session (rig.deviceManager);
     juce::DocumentWindow window ("Molvane", juce::Colour (0xff111111), juce::DocumentWindow::allButtons);
-    auto* screen = new RecorderComponent (rig.deviceManager);
+    auto* screen = new RecorderComponent (session);
     window.setContentOwned (screen, false);
     window.setResizable (true, false);
     window.setBounds (0, 0, 960, 720 + window.getTitleBarHeight());
@@ -39,15 +41,15 @@ int main (int argc, char** argv)
         project.tracks[(size_t) i].name = names[i];
 
     project.tracks[5].armed = false;
-    screen->loadProject (project);
-    screen->setOutputDirectory (juce::File (juce::String (argv[2])));
+    session.loadProject (project);
+    session.setOutputDirectory (juce::File (juce::String (argv[2])));
     window.setVisible (true);
 
     if (! rig.startFeeder (argv[1], 8))
         return 1;
 
-    screen->cycleSplitMode();
-    screen->triggerRecord();
+    session.cycleSplitMinutes();
+    session.startTake();
 
     for (const char* view : { "tracks", "meters" })
     {
@@ -60,6 +62,6 @@ int main (int argc, char** argv)
             button->triggerClick();
     }
 
-    screen->triggerStop();
+    session.stopTake();
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "jack/JackRig.h"
 #include "support/MessageLoop.h"
 #include "support/RemoteRig.h"
+#include "support/SmallDisk.h"
 #include "support/TestFiles.h"
 #include "ui/OscSettingsComponent.h"
 #include "ui/ProjectEditorComponent.h"
@@ -15,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/mount.h>
 #include <unistd.h>
 
 namespace
@@ -34,24 +34,6 @@ juce::StringArray takeMessageBoxes()
     pump (50);
     return titles;
 }
-
-/** A tmpfs of the given size (it takes memory only for what is written). */
-struct Volume
-{
-    explicit Volume (const char* size)
-    {
-        mounted = ::mount ("tmpfs", folder.get().getFullPathName().toRawUTF8(), "tmpfs", 0, (juce::String ("size=") + size).toRawUTF8()) == 0;
-    }
-
-    ~Volume()
-    {
-        if (mounted)
-            ::umount (folder.get().getFullPathName().toRawUTF8());
-    }
-
-    TempFolder folder;
-    bool mounted = false;
-};
 } // namespace
 
 TEST (RecorderScreen, FreeSpaceChecksRefuseWarnOrStart)
@@ -71,27 +53,29 @@ TEST (RecorderScreen, FreeSpaceChecksRefuseWarnOrStart)
     for (const auto& c : { Case { "150m", false, true }, Case { "1g", true, true }, Case { "9g", true, false } })
     {
         SCOPED_TRACE (c.size);
-        Volume volume (c.size);
+        SmallDisk volume (c.size);
         ASSERT_TRUE (volume.mounted);
 
         juce::AudioDeviceManager deviceManager;
-        RecorderComponent screen (deviceManager);
+        RecorderSession session (deviceManager);
+        RecorderComponent screen (session);
         auto project = ProjectDef::makeDefault (3);
         project.tracks[2].armed = false;
-        screen.loadProject (project);
-        screen.setOutputDirectory (volume.folder.get().getChildFile ("takes"));
-        ASSERT_EQ (screen.estimatedBytesPerSecond(), 288000);
+        session.loadProject (project);
+        session.setOutputDirectory (volume.get().getChildFile ("takes"));
+        ASSERT_EQ (session.estimatedBytesPerSecond(), 288000);
 
-        screen.triggerRecord();
-        EXPECT_EQ (screen.engine.recording.load(), c.starts);
-        EXPECT_TRUE (volume.folder.get().getChildFile ("takes").isDirectory()); // made before the check
+        child<juce::Button> (screen, "recButton").triggerClick();
+        pump (10);
+        EXPECT_EQ (session.isRecording(), c.starts);
+        EXPECT_TRUE (volume.get().getChildFile ("takes").isDirectory()); // made before the check
 
         const auto boxes = takeMessageBoxes();
         EXPECT_EQ (boxes.size(), c.warns ? 1 : 0);
 
         EXPECT_EQ (boxes.joinIntoString (","), c.warns ? "Molvane" : "");
 
-        screen.triggerStop();
+        session.stopTake();
     }
 }
 
@@ -145,7 +129,8 @@ TEST (MainWindow, SwitchesScreensAndKeepsTheLastProject)
     auto* recorder = contentOf<RecorderComponent> (window);
     ASSERT_NE (recorder, nullptr);
     EXPECT_EQ (window.getName(), "Molvane - Gig");
-    EXPECT_EQ (recorder->engine.trackCount(), 8);
+    ASSERT_NE (window.getSession(), nullptr);
+    EXPECT_EQ (window.getSession()->getEngine().trackCount(), 8);
 
     // "< EDIT" returns to the same project.
     dynamic_cast<juce::Button*> (recorder->findChildWithID ("editButton"))->triggerClick();
@@ -178,10 +163,10 @@ TEST (MainWindow, ClosingDuringATakeCompletesTheFiles)
         pump (20);
         auto* recorder = contentOf<RecorderComponent> (window);
         ASSERT_NE (recorder, nullptr);
-        recorder->setOutputDirectory (temp.get());
-        recorder->triggerRecord();
+        window.getSession()->setOutputDirectory (temp.get());
+        window.getSession()->startTake();
         pump (1500);
-        ASSERT_TRUE (recorder->engine.recording.load());
+        ASSERT_TRUE (window.getSession()->isRecording());
     } // what the application's shutdown does after the close button
 
     const auto files = temp.wavFiles();
@@ -238,7 +223,8 @@ TEST (OscDialog, ConnectAppliesThroughTheWindowAndEscapeChangesNothing)
     auto* recorder = contentOf<RecorderComponent> (window);
     ASSERT_NE (recorder, nullptr);
     TempFolder takes;
-    recorder->setOutputDirectory (takes.get());
+    auto& session = *window.getSession();
+    session.setOutputDirectory (takes.get());
     EXPECT_EQ (oscButtonColour (*recorder), 0xff1a2a1au);
 
     // The dialog shows the screen's values; Escape drops what was typed.
@@ -251,8 +237,8 @@ TEST (OscDialog, ConnectAppliesThroughTheWindowAndEscapeChangesNothing)
     static_cast<juce::Component*> (findDialog ("OSC Connection"))->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
     pump (100);
     EXPECT_EQ (findDialog ("OSC Connection"), nullptr);
-    EXPECT_EQ (recorder->oscReceivePort, 8000);
-    EXPECT_EQ (recorder->oscHost, "127.0.0.1");
+    EXPECT_EQ (session.getRemoteSettings().oscReceivePort, 8000);
+    EXPECT_EQ (session.getRemoteSettings().oscHost, "127.0.0.1");
     EXPECT_EQ (oscButtonColour (*recorder), 0xff1a2a1au);
 
     struct Case
@@ -285,30 +271,31 @@ TEST (OscDialog, ConnectAppliesThroughTheWindowAndEscapeChangesNothing)
         pump (100);
 
         EXPECT_EQ (findDialog ("OSC Connection"), nullptr);
-        EXPECT_EQ (recorder->oscReceivePort, c.receivePort);
-        EXPECT_EQ (recorder->oscHost, c.storedHost);
+        EXPECT_EQ (session.getRemoteSettings().oscReceivePort, c.receivePort);
+        EXPECT_EQ (session.getRemoteSettings().oscHost, c.storedHost);
         EXPECT_EQ (oscButtonColour (*recorder), c.colour);
     }
 
     // The window rebuilt the controller on the new port; the old one is gone.
     ASSERT_TRUE (oscSend (18600, "/record"));
     ASSERT_TRUE (pumpUntil ([&]
-                            { return recorder->engine.recording.load(); }));
+                            { return session.isRecording(); }));
     const std::string stop ("/stop\0\0\0,\0\0\0", 12);
     juce::DatagramSocket local;
     EXPECT_EQ (local.write ("127.0.0.1", 8000, stop.data(), (int) stop.size()), 12);
     pump (300);
-    EXPECT_TRUE (recorder->engine.recording.load());
+    EXPECT_TRUE (session.isRecording());
 
     // The HTTP server was left alone.
     EXPECT_NE (httpExchange (8080, "GET /_/TRANSPORT HTTP/1.1\r\n\r\n").find ("TRANSPORT\t5\t"), std::string::npos);
     ASSERT_TRUE (oscSend (18600, "/stop"));
     ASSERT_TRUE (pumpUntil ([&]
-                            { return ! recorder->engine.recording.load(); }));
+                            { return ! session.isRecording(); }));
 
     // Back to the editor: no endpoints; the next screen starts from the defaults.
     child<juce::Button> (*recorder, "editButton").triggerClick();
     pump (50);
+    EXPECT_EQ (window.getSession(), nullptr);
     EXPECT_EQ (httpExchange (8080, "GET / HTTP/1.0\r\n\r\n"), "<no connection>");
     contentOf<ProjectEditorComponent> (window)->keyPressed (juce::KeyPress ('r', juce::ModifierKeys::commandModifier, 'r'));
     pump (20);

@@ -24,7 +24,7 @@ void EngineFeeder::feed (juce::int64 frames, bool dropWhenFull)
             for (int j = 0; j < blockSize; ++j)
                 block.setSample (c, j, generator (c, frame + j));
 
-        while (! dropWhenFull && engine.recording.load() && ! roomForNextBlock())
+        while (! dropWhenFull && engine.isRecording() && ! roomForNextBlock())
             juce::Thread::sleep (1);
 
         engine.audioDeviceIOCallbackWithContext (block.getArrayOfReadPointers(), block.getNumChannels(), nullptr, 0, blockSize, {});

@@ -24,8 +24,7 @@ int main (int argc, char** argv)
     auto project = ProjectDef::makeDefault (numTracks);
     project.name = "Killed";
     engine.loadProject (project);
-    engine.setOutputDirectory (juce::File (juce::String (argv[1])));
-    engine.startRecording();
+    engine.startRecording ({ juce::File (juce::String (argv[1])), project.name });
 
     std::printf ("recording\n");
     std::fflush (stdout);

@@ -3,24 +3,25 @@
 #pragma once
 
 #include "TestFiles.h"
-#include "ui/RecorderComponent.h"
+#include "session/RecorderSession.h"
 
 #include <string>
 
-/** A recorder screen with a project loaded and its takes going to a temp
+/** A recording session with a project loaded and its takes going to a temp
     folder, on a device manager without a device (tests feed the engine
-    themselves); the remote endpoints under test are made on top of it. */
+    themselves), and no screen; the remote endpoints under test are made on top
+    of it. */
 struct RemoteRig
 {
     explicit RemoteRig (const ProjectDef& project = ProjectDef::makeDefault (2))
     {
-        screen.setOutputDirectory (temp.get());
-        screen.loadProject (project);
+        session.setOutputDirectory (temp.get());
+        session.loadProject (project);
     }
 
     TempFolder temp;
     juce::AudioDeviceManager deviceManager;
-    RecorderComponent screen { deviceManager };
+    RecorderSession session { deviceManager };
 };
 
 /** One HTTP exchange on a fresh connection to 127.0.0.1: sends `request`

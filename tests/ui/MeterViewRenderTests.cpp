@@ -3,6 +3,7 @@
 //
 // Renders strips and a meter bridge fed with real signal to PNG files (see
 // saveSnapshot), to be looked at.
+#include "session/RecorderSession.h"
 #include "support/EngineFeeder.h"
 #include "support/FakeAudioDevice.h"
 #include "support/Snapshot.h"
@@ -33,7 +34,9 @@ float eightTracks (int channel, juce::int64 frame)
 
 TEST (MeterViewRenders, StripsAndBridgeWithSignal)
 {
-    RecorderEngine engine;
+    juce::AudioDeviceManager deviceManager;
+    RecorderSession session (deviceManager);
+    auto& engine = session.getEngine();
     FakeAudioDevice device (48000.0, 512, 8);
     engine.audioDeviceAboutToStart (&device);
     auto project = ProjectDef::makeDefault (8);
@@ -48,7 +51,7 @@ TEST (MeterViewRenders, StripsAndBridgeWithSignal)
 
     for (int i = 0; i < 8; ++i)
     {
-        rows.push_back (std::make_unique<TrackStrip> (i, engine));
+        rows.push_back (std::make_unique<TrackStrip> (i, session));
         rows.back()->zoom = i < 4 ? 1.0f : 0.25f;
         rows.back()->setBounds (0, i * 68, 938, 68);
         strips.addAndMakeVisible (*rows.back());

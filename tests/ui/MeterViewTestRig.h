@@ -2,14 +2,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "engine/RecorderEngine.h"
+#include "session/RecorderSession.h"
 #include "support/FakeAudioDevice.h"
 #include "support/Snapshot.h"
 
 #include <gtest/gtest.h>
 
-/** An engine on a fake device whose meters and waveforms the tests set by
-    feeding blocks, as the audio thread would. */
+/** A session whose engine runs on a fake device; the tests set its meters and
+    waveforms by feeding blocks, as the audio thread would. */
 struct MeterViewTestRig
 {
     explicit MeterViewTestRig (int tracks) : device (48000.0, 512, tracks), channels (tracks)
@@ -33,7 +33,9 @@ struct MeterViewTestRig
         }
     }
 
-    RecorderEngine engine;
+    juce::AudioDeviceManager deviceManager;
+    RecorderSession session { deviceManager };
+    RecorderEngine& engine = session.getEngine();
     FakeAudioDevice device;
     int channels;
 };

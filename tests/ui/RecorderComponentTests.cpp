@@ -3,6 +3,7 @@
 #include "support/MessageLoop.h"
 #include "support/TestFiles.h"
 #include "ui/RecorderComponent.h"
+#include "ui/StatusText.h"
 
 #include <gtest/gtest.h>
 
@@ -18,13 +19,14 @@ juce::String buttonText (juce::Component& screen, const juce::String& id)
     return child<juce::Button> (screen, id).getButtonText();
 }
 
-/** A screen on a device manager with no device open. */
+/** A screen on a session on a device manager with no device open. */
 struct Screen
 {
     Screen() { screen.setSize (960, 720); }
 
     juce::AudioDeviceManager deviceManager;
-    RecorderComponent screen { deviceManager };
+    RecorderSession session { deviceManager };
+    RecorderComponent screen { session };
 };
 } // namespace
 
@@ -85,7 +87,7 @@ TEST (RecorderComponent, AProjectOf128TracksMakesAScrollingList)
     Screen s;
     auto project = ProjectDef::makeDefault (128);
     project.name = "Festival";
-    s.screen.loadProject (project);
+    s.session.loadProject (project);
 
     auto& viewport = child<juce::Viewport> (s.screen, "viewport");
     EXPECT_EQ (viewport.getViewedComponent()->getHeight(), 8704);
@@ -113,27 +115,34 @@ TEST (RecorderComponent, SplitButtonCyclesOnlyWhileStopped)
 {
     TempFolder temp;
     Screen s;
-    s.screen.setOutputDirectory (temp.get());
+    s.session.setOutputDirectory (temp.get());
+    auto& split = child<juce::Button> (s.screen, "splitButton");
 
     for (const auto* text : { "SPLIT 60", "SPLIT 90", "SPLIT 120", "SPLIT OFF", "SPLIT 60" })
     {
-        s.screen.cycleSplitMode();
+        split.triggerClick();
+        pump (10);
         EXPECT_EQ (buttonText (s.screen, "splitButton"), text);
     }
 
-    EXPECT_EQ (s.screen.engine.getAutoSplitMinutes(), 60);
+    EXPECT_EQ (s.session.getSplitMinutes(), 60);
 
     // No armed track: REC starts without any check or box.
-    s.screen.triggerRecord();
-    ASSERT_TRUE (s.screen.engine.recording.load());
+    child<juce::Button> (s.screen, "recButton").triggerClick();
+    pump (10);
+    ASSERT_TRUE (s.session.isRecording());
     EXPECT_EQ (buttonText (s.screen, "recButton"), "STOP");
     EXPECT_EQ (labelText (s.screen, "transportLabel"), "RECORDING");
 
-    s.screen.cycleSplitMode();
+    split.triggerClick();
+    pump (10);
     EXPECT_EQ (buttonText (s.screen, "splitButton"), "SPLIT 60");
-    EXPECT_EQ (s.screen.engine.getAutoSplitMinutes(), 60);
+    EXPECT_EQ (s.session.getSplitMinutes(), 60);
 
-    s.screen.triggerStop();
+    s.session.setSplitMinutes (90); // nor from elsewhere
+    EXPECT_EQ (s.session.getSplitMinutes(), 60);
+
+    s.session.stopTake();
     EXPECT_EQ (buttonText (s.screen, "recButton"), "REC");
     EXPECT_EQ (labelText (s.screen, "transportLabel"), "STOPPED");
 }
@@ -166,12 +175,12 @@ TEST (RecorderComponent, TheOutputFolderIsOnTheDesktopAndMadeOnlyWhenRecording)
         Screen s;
         const auto expected = juce::File::getSpecialLocation (juce::File::userDesktopDirectory).getChildFile ("Molvane Sessions");
         EXPECT_TRUE (expected.isAChildOf (home.get()));
-        EXPECT_EQ (s.screen.getOutputDirectory(), expected);
+        EXPECT_EQ (s.session.getOutputDirectory(), expected);
         EXPECT_FALSE (expected.exists());
 
-        s.screen.triggerRecord();
+        s.session.startTake();
         EXPECT_TRUE (expected.isDirectory());
-        s.screen.triggerStop();
+        s.session.stopTake();
     }
 
     ::setenv ("HOME", oldHome.toRawUTF8(), 1);
@@ -179,7 +188,7 @@ TEST (RecorderComponent, TheOutputFolderIsOnTheDesktopAndMadeOnlyWhenRecording)
 
 TEST (RecorderComponent, SafetyStatusPriorities)
 {
-    using In = RecorderComponent::SafetyInputs;
+    using In = StatusText::SafetyInputs;
     const juce::Colour red (0xffff4444), amber (0xffffaa33), grey (0xff888888);
     constexpr juce::int64 twoTracks = 288000; // bytes a second at 48 kHz
     constexpr juce::int64 plenty = 100LL * 1024 * 1024 * 1024;
@@ -211,7 +220,7 @@ TEST (RecorderComponent, SafetyStatusPriorities)
 
     for (const auto& c : cases)
     {
-        const auto [text, colour] = RecorderComponent::safetyStatusFor (c.in);
+        const auto [text, colour] = StatusText::safetyStatusFor (c.in);
         EXPECT_EQ (text, c.text);
         EXPECT_EQ (colour, c.colour) << c.text;
     }
@@ -230,16 +239,16 @@ TEST (RecorderComponent, TimeBytesAndRemainingTimeFormats)
     for (const auto& [seconds, text] : times)
     {
         juce::String out;
-        RecorderComponent::formatTime (seconds, out);
+        StatusText::formatTime (seconds, out);
         EXPECT_EQ (out, text) << seconds;
     }
 
-    EXPECT_EQ (RecorderComponent::formatBytes (0), "0 KB");
-    EXPECT_EQ (RecorderComponent::formatBytes (1048575), "1023 KB");
-    EXPECT_EQ (RecorderComponent::formatBytes (1048576), "1 MB");
-    EXPECT_EQ (RecorderComponent::formatBytes (5368709120LL), "5120 MB");
+    EXPECT_EQ (StatusText::formatBytes (0), "0 KB");
+    EXPECT_EQ (StatusText::formatBytes (1048575), "1023 KB");
+    EXPECT_EQ (StatusText::formatBytes (1048576), "1 MB");
+    EXPECT_EQ (StatusText::formatBytes (5368709120LL), "5120 MB");
 
-    EXPECT_EQ (RecorderComponent::formatRemainingTime (-1.0), "");
-    EXPECT_EQ (RecorderComponent::formatRemainingTime (59.0), "0m");
-    EXPECT_EQ (RecorderComponent::formatRemainingTime (3600.0), "1h 0m");
+    EXPECT_EQ (StatusText::formatRemainingTime (-1.0), "");
+    EXPECT_EQ (StatusText::formatRemainingTime (59.0), "0m");
+    EXPECT_EQ (StatusText::formatRemainingTime (3600.0), "1h 0m");
 }

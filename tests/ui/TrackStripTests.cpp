@@ -30,7 +30,7 @@ struct StripFixture : public testing::Test
     }
 
     MeterViewTestRig rig { 1 };
-    TrackStrip strip { 0, rig.engine };
+    TrackStrip strip { 0, rig.session };
 };
 } // namespace
 
@@ -58,7 +58,7 @@ TEST_F (StripFixture, LevelsAtOrBelowMinus60DrawNoBar)
     {
         SCOPED_TRACE (level);
         MeterViewTestRig quiet (1);
-        TrackStrip s (0, quiet.engine);
+        TrackStrip s (0, quiet.session);
         s.setSize (600, 68);
         quiet.feedColumns ({ level });
         s.timerCallback();

@@ -1,0 +1,39 @@
+// Molvane - multitrack recorder
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "DropGapQueue.h"
+#include "TrackRingBuffer.h"
+
+#include <vector>
+
+/** Everything the disk thread needs to write one take, fixed when the take starts.
+
+    Built on the message thread by the engine, then moved into the take's
+    DiskWriter before its thread starts (the thread start orders every write
+    before the thread's reads) and never changed again: the disk thread reads its
+    strings and numbers without further synchronisation. The rings and gap
+    queues it points to belong to the engine, which keeps them for its whole
+    life; their positions carry their own memory orders.
+*/
+struct TakeDescription
+{
+    /** One file per recorded track (per part when splitting). */
+    struct Track
+    {
+        juce::String fileName; // "<track>" part of the file name: safe and unique in the take
+        TrackRingBuffer* ring = nullptr;
+        DropGapQueue* gaps = nullptr;
+    };
+
+    juce::File folder;
+    juce::String sessionName; // as the user gave it: the metadata carries it unchanged
+    juce::String takeStem; // "<safe session>_<YYYYMMDD_HHMMSS>[-N]", shared by every file
+    juce::String frameRate; // the project's, or RecordingFormat::defaultFrameRate
+    int sampleRate = 48000;
+    int splitMinutes = 0; // 0: one file per track
+    std::vector<Track> tracks; // the armed tracks, in track order
+
+    /** Samples per part, or 0 when not splitting. */
+    juce::int64 splitLength() const noexcept { return (juce::int64) splitMinutes * sampleRate * 60; }
+};

@@ -1,0 +1,174 @@
+// Molvane - multitrack recorder
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "RecorderSession.h"
+#include "engine/RecordingFormat.h"
+
+template <typename... Args>
+void RecorderSession::tell (void (Listener::*method) (Args...), const std::decay_t<Args>&... args)
+{
+    // A listener may add or remove listeners, itself included, while it is told.
+    const auto current = listeners;
+
+    for (auto* listener : current)
+        if (listeners.contains (listener))
+            (listener->*method) (args...);
+}
+
+RecorderSession::RecorderSession (juce::AudioDeviceManager& dm)
+    : deviceManager (dm),
+      outputDirectory (juce::File::getSpecialLocation (juce::File::userDesktopDirectory).getChildFile ("Molvane Sessions"))
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    engine.onTakeEndedByDevice = [this]
+    { tell (&Listener::transportChanged); };
+
+    deviceManager.addAudioCallback (&engine);
+    deviceManager.addChangeListener (this);
+}
+
+RecorderSession::~RecorderSession()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    deviceManager.removeChangeListener (this);
+    engine.onTakeEndedByDevice = nullptr;
+    engine.stopRecording();
+    deviceManager.removeAudioCallback (&engine);
+}
+
+//==============================================================================
+void RecorderSession::loadProject (const ProjectDef& project)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    engine.loadProject (project);
+    projectName = project.name;
+    tell (&Listener::tracksChanged);
+}
+
+void RecorderSession::setOutputDirectory (const juce::File& folder)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    outputDirectory = folder;
+    tell (&Listener::takeSettingsChanged);
+}
+
+void RecorderSession::setSplitMinutes (int minutes)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (isRecording())
+        return;
+
+    splitMinutes = RecordingFormat::validSplitMinutes (minutes);
+    tell (&Listener::takeSettingsChanged);
+}
+
+void RecorderSession::cycleSplitMinutes()
+{
+    setSplitMinutes (RecordingFormat::nextSplitMinutes (splitMinutes));
+}
+
+//==============================================================================
+StartAnswer RecorderSession::startTake()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (isRecording())
+        return { StartAnswer::Outcome::alreadyRecording, {} };
+
+    // The folder is made first, so that its volume is the one whose space counts.
+    outputDirectory.createDirectory();
+    const auto answer = StartPolicy::check (estimatedBytesPerSecond(), outputDirectory.getBytesFreeOnVolume());
+
+    if (answer.outcome != StartAnswer::Outcome::refused)
+    {
+        engine.startRecording (takeSettings());
+        tell (&Listener::transportChanged);
+    }
+
+    if (answer.reason.isNotEmpty())
+        tell (&Listener::startAnswered, answer);
+
+    return answer;
+}
+
+void RecorderSession::stopTake()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (! isRecording())
+        return;
+
+    engine.stopRecording();
+    tell (&Listener::transportChanged);
+}
+
+void RecorderSession::toggleTake()
+{
+    if (isRecording())
+        stopTake();
+    else
+        startTake();
+}
+
+TakeSettings RecorderSession::takeSettings() const
+{
+    return { outputDirectory, projectName.isNotEmpty() ? projectName : juce::String (defaultSessionName), splitMinutes };
+}
+
+//==============================================================================
+void RecorderSession::setArmed (int slot, bool armed)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (slot < 0 || slot >= engine.trackCount())
+        return;
+
+    engine.setArmed (slot, armed);
+    tell (&Listener::armingChanged);
+}
+
+void RecorderSession::armAll (bool armed)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    for (int i = 0; i < engine.trackCount(); ++i)
+        engine.setArmed (i, armed);
+
+    tell (&Listener::armingChanged);
+}
+
+juce::int64 RecorderSession::estimatedBytesPerSecond() const
+{
+    return (juce::int64) engine.armedCount() * juce::jmax (1, (int) engine.getSampleRate()) * RecordingFormat::bytesPerSample;
+}
+
+//==============================================================================
+void RecorderSession::setRemoteSettings (const RemoteSettings& settings)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    remoteSettings = settings;
+    tell (&Listener::remoteSettingsChanged);
+}
+
+void RecorderSession::addListener (Listener* listener)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    listeners.addIfNotAlreadyThere (listener);
+}
+
+void RecorderSession::removeListener (Listener* listener)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    listeners.removeFirstMatchingValue (listener);
+}
+
+// The device manager says its device changed: the inputs may be others now.
+void RecorderSession::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    tell (&Listener::tracksChanged);
+}

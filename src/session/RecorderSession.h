@@ -1,0 +1,113 @@
+// Molvane - multitrack recorder
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "RemoteSettings.h"
+#include "StartPolicy.h"
+#include "engine/RecorderEngine.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+
+/** One recording session: the engine on the device manager's input, where and
+    how its takes are written, the start and stop policy, and the remote-control
+    settings. The recorder screen, the OSC controller and the HTTP server all act
+    through it, so a take started from any of them passes the same checks.
+
+    Threads: constructed, used and destroyed on the message thread (asserted),
+    and its listeners are called there. getEngine() and isRecording() may be
+    used from any thread for the engine's any-thread getters. It owns no state
+    shared with other threads beyond the engine's own.
+*/
+class RecorderSession final : private juce::ChangeListener
+{
+public:
+    /** The name of the takes' files when the project has none. */
+    static constexpr const char* defaultSessionName = "Session";
+
+    /** Told of every change, on the message thread, in the order they happen. */
+    struct Listener
+    {
+        virtual ~Listener() = default;
+
+        /** A take started or ended (also when the device ended it). */
+        virtual void transportChanged() {}
+
+        /** A start was refused or came with a warning. */
+        virtual void startAnswered (const StartAnswer&) {}
+
+        virtual void armingChanged() {}
+
+        /** The tracks changed: a project was loaded or the device changed. */
+        virtual void tracksChanged() {}
+
+        /** The output folder or the split choice changed. */
+        virtual void takeSettingsChanged() {}
+
+        virtual void remoteSettingsChanged() {}
+    };
+
+    /** Registers the engine with the device manager until destroyed. Takes go to
+        "Molvane Sessions" on the desktop until another folder is set. */
+    explicit RecorderSession (juce::AudioDeviceManager& deviceManager);
+
+    /** Ends a running take (its files are completed) and unregisters the engine. */
+    ~RecorderSession() override;
+
+    void loadProject (const ProjectDef& project);
+    const juce::String& getProjectName() const noexcept { return projectName; }
+
+    /** The folder of the next take; created only when a take starts. */
+    void setOutputDirectory (const juce::File& folder);
+    const juce::File& getOutputDirectory() const noexcept { return outputDirectory; }
+
+    /** A split choice (60, 90, 120) or 0; anything else counts as 0. Ignored
+        while a take runs. */
+    void setSplitMinutes (int minutes);
+    void cycleSplitMinutes();
+    int getSplitMinutes() const noexcept { return splitMinutes; }
+
+    /** Creates the output folder, then starts a take unless the free space is
+        too small for the armed tracks (StartPolicy). */
+    StartAnswer startTake();
+    void stopTake();
+
+    /** Stops a running take, or starts one. */
+    void toggleTake();
+
+    bool isRecording() const noexcept { return engine.isRecording(); }
+
+    /** Slots outside the tracks change nothing. */
+    void setArmed (int slot, bool armed);
+    void armAll (bool armed);
+
+    /** The armed tracks' data rate at the device's rate. */
+    juce::int64 estimatedBytesPerSecond() const;
+
+    void setRemoteSettings (const RemoteSettings& settings);
+    const RemoteSettings& getRemoteSettings() const noexcept { return remoteSettings; }
+
+    RecorderEngine& getEngine() noexcept { return engine; }
+    const RecorderEngine& getEngine() const noexcept { return engine; }
+    juce::AudioDeviceManager& getDeviceManager() noexcept { return deviceManager; }
+
+    void addListener (Listener* listener);
+    void removeListener (Listener* listener);
+
+private:
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    TakeSettings takeSettings() const;
+
+    /** Calls `method` on every listener; one removed by an earlier call is skipped. */
+    template <typename... Args>
+    void tell (void (Listener::*method) (Args...), const std::decay_t<Args>&... args);
+
+    juce::AudioDeviceManager& deviceManager;
+    RecorderEngine engine;
+    juce::String projectName;
+    juce::File outputDirectory;
+    int splitMinutes = 0;
+    RemoteSettings remoteSettings;
+    juce::Array<Listener*> listeners;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RecorderSession)
+};

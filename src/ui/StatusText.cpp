@@ -1,0 +1,63 @@
+// Molvane - multitrack recorder
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "StatusText.h"
+
+namespace StatusText
+{
+void formatTime (double seconds, juce::String& out)
+{
+    // Every field truncates; milliseconds in 64 bits so that very long takes stay defined.
+    const auto ms = (juce::int64) (seconds * 1000.0);
+    out = juce::String ((juce::int64) (seconds / 3600.0)).paddedLeft ('0', 2)
+          + ":" + juce::String ((juce::int64) (seconds / 60.0) % 60).paddedLeft ('0', 2)
+          + ":" + juce::String ((juce::int64) seconds % 60).paddedLeft ('0', 2)
+          + "." + juce::String (ms % 1000).paddedLeft ('0', 3);
+}
+
+juce::String formatBytes (juce::int64 bytes)
+{
+    return bytes >= 1048576 ? juce::String (bytes / 1048576) + " MB" : juce::String (bytes / 1024) + " KB";
+}
+
+juce::String formatRemainingTime (double seconds)
+{
+    if (seconds < 0.0)
+        return {};
+
+    const auto minutes = (juce::int64) (seconds / 60.0);
+
+    if (minutes >= 60)
+        return juce::String (minutes / 60) + "h " + juce::String (minutes % 60) + "m";
+
+    return juce::String (minutes) + "m";
+}
+
+std::pair<juce::String, juce::Colour> safetyStatusFor (const SafetyInputs& in)
+{
+    if (in.writeErrors >= 1)
+        return { "DISK ERR " + juce::String (in.writeErrors), red };
+
+    if (in.droppedSamples >= 1)
+        return { "DROPS " + juce::String (in.droppedSamples), red };
+
+    if (in.maxRingFill >= bufferWarningFill)
+        return { "BUFFER " + juce::String ((int) std::lround (in.maxRingFill * 100.0f)) + "%", amber };
+
+    // The disk rows need a known data rate and a known free space.
+    if (in.bytesPerSecond >= 1 && in.freeBytes >= 1)
+    {
+        const double remaining = (double) in.freeBytes / (double) in.bytesPerSecond;
+
+        if (remaining < lowDiskSeconds)
+            return { "LOW DISK " + formatRemainingTime (remaining), red };
+
+        if (remaining < diskWarningSeconds)
+            return { "DISK " + formatRemainingTime (remaining), amber };
+
+        if (in.recording && in.segmentIndex >= 2)
+            return { "SEG " + juce::String (in.segmentIndex), grey };
+    }
+
+    return { "OK", grey };
+}
+} // namespace StatusText

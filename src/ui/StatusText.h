@@ -1,0 +1,47 @@
+// Molvane - multitrack recorder
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <utility>
+
+/** The recorder screen's readouts as text: take time, bytes, disk time left and
+    the safety status with its colour. Pure; any thread. */
+namespace StatusText
+{
+/** The status colours: quiet, warning, alarm. */
+inline const juce::Colour grey { 0xff888888 }, amber { 0xffffaa33 }, red { 0xffff4444 };
+
+/** Disk time left below which the status turns red, and amber. */
+constexpr double lowDiskSeconds = 1800.0;
+constexpr double diskWarningSeconds = 7200.0;
+
+/** A ring fill (0..1) from which the status shows the buffer. */
+constexpr float bufferWarningFill = 0.8f;
+
+/** "HH:MM:SS.mmm", every field truncated; hours grow past two digits. */
+void formatTime (double seconds, juce::String& out);
+
+/** Whole MB from 1 MiB on, else whole KB. */
+juce::String formatBytes (juce::int64 bytes);
+
+/** "Xh Ym" from an hour on, else "Ym"; empty for a negative time. */
+juce::String formatRemainingTime (double seconds);
+
+/** What the safety status reads from the engine and the disk in one tick. */
+struct SafetyInputs
+{
+    juce::int64 droppedSamples = 0;
+    int writeErrors = 0;
+    float maxRingFill = 0.0f;
+    juce::int64 freeBytes = 0;
+    juce::int64 bytesPerSecond = 0;
+    bool recording = false;
+    int segmentIndex = 1;
+};
+
+/** The most urgent problem first: write errors, drops, buffer, disk time left,
+    then the split part while recording, else "OK". */
+std::pair<juce::String, juce::Colour> safetyStatusFor (const SafetyInputs& inputs);
+} // namespace StatusText

@@ -1,0 +1,182 @@
+// Molvane - multitrack recorder
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// The session on its own, with no screen: the start policy, the take settings
+// and what its listeners are told.
+#include "session/RecorderSession.h"
+#include "support/EngineFeeder.h"
+#include "support/FakeAudioDevice.h"
+#include "support/MessageLoop.h"
+#include "support/SmallDisk.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace
+{
+/** Everything a session tells, in order, as text. */
+struct Told final : RecorderSession::Listener
+{
+    void transportChanged() override { events.add ("transport"); }
+    void startAnswered (const StartAnswer& answer) override { events.add ("answer: " + answer.reason); }
+    void armingChanged() override { events.add ("arming"); }
+    void tracksChanged() override { events.add ("tracks"); }
+    void takeSettingsChanged() override { events.add ("settings"); }
+    void remoteSettingsChanged() override { events.add ("remote"); }
+
+    juce::StringArray events;
+};
+
+/** A session on a device manager without a device, its engine started by hand
+    at a rate with as many inputs as tracks. */
+struct SessionRig
+{
+    SessionRig (double rate, int tracks, int armed)
+        : device (rate, 512, juce::jmax (1, tracks))
+    {
+        session.getEngine().audioDeviceAboutToStart (&device);
+        auto project = ProjectDef::makeDefault (tracks);
+
+        for (int i = armed; i < tracks; ++i)
+            project.tracks[(size_t) i].armed = false;
+
+        session.loadProject (project);
+        session.addListener (&told);
+    }
+
+    ~SessionRig() { session.removeListener (&told); }
+
+    juce::AudioDeviceManager deviceManager;
+    RecorderSession session { deviceManager };
+    FakeAudioDevice device;
+    Told told;
+};
+
+const juce::String refusal ("Not enough free disk space for 10 minutes of recording.");
+const juce::String warning ("Free disk space is below the estimate for 8 hours. Recording will start, but keep an eye on the disk warning.");
+} // namespace
+
+TEST (RecorderSession, StartPolicyRefusesWarnsOrStartsByTimeLeftOnTheVolume)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+
+    using Outcome = StartAnswer::Outcome;
+
+    // A take needs armed tracks x rate x 3 bytes a second: refused below 10
+    // minutes of that, warned below 8 hours. The split changes nothing.
+    struct Case
+    {
+        const char* volume;
+        int tracks, armed;
+        double rate;
+        int split;
+        Outcome outcome;
+    };
+
+    const Case cases[] = {
+        { "150m", 2, 2, 48000.0, 0, Outcome::refused }, // 546 s
+        { "150m", 1, 1, 44100.0, 60, Outcome::warned }, // 1189 s
+        { "150m", 8, 0, 96000.0, 0, Outcome::started }, // nothing armed: no check
+        { "1g", 2, 2, 48000.0, 90, Outcome::warned }, // 3728 s
+        { "1g", 8, 8, 96000.0, 0, Outcome::refused }, // 466 s
+        { "1g", 4, 1, 48000.0, 0, Outcome::warned }, // only the armed count: 7456 s
+        { "9g", 2, 2, 48000.0, 120, Outcome::started }, // 33554 s
+        { "9g", 2, 2, 192000.0, 0, Outcome::warned }, // 8389 s
+        { "9g", 128, 128, 192000.0, 60, Outcome::refused }, // 131 s
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.volume) + ", " + juce::String (c.armed) + " of " + juce::String (c.tracks) + " armed at " + juce::String (c.rate) + " Hz, split " + juce::String (c.split));
+        SmallDisk disk (c.volume);
+        ASSERT_TRUE (disk.mounted);
+
+        SessionRig rig (c.rate, c.tracks, c.armed);
+        const auto takes = disk.get().getChildFile ("takes");
+        rig.session.setOutputDirectory (takes);
+        rig.session.setSplitMinutes (c.split);
+        rig.told.events.clear();
+
+        const auto answer = rig.session.startTake();
+        EXPECT_EQ (answer.outcome, c.outcome);
+        EXPECT_EQ (answer.reason, c.outcome == Outcome::refused ? refusal : (c.outcome == Outcome::warned ? warning : juce::String()));
+        EXPECT_TRUE (takes.isDirectory()); // made before the check, refused or not
+        EXPECT_EQ (rig.session.isRecording(), c.outcome != Outcome::refused);
+
+        juce::StringArray expected;
+
+        if (c.outcome != Outcome::refused)
+            expected.add ("transport");
+
+        if (answer.reason.isNotEmpty())
+            expected.add ("answer: " + answer.reason);
+
+        EXPECT_EQ (rig.told.events, expected);
+
+        rig.session.stopTake();
+        const auto files = takes.findChildFiles (juce::File::findFiles, false, "*.wav");
+        EXPECT_EQ (files.size(), c.outcome == Outcome::refused ? 0 : c.armed);
+
+        for (const auto& f : files)
+            EXPECT_EQ (f.getFileName().contains ("_part001_"), c.split > 0) << f.getFileName();
+    }
+}
+
+TEST (RecorderSession, TakeSettingsTransportAndArmingWithoutAScreen)
+{
+    TempFolder temp;
+    SessionRig rig (48000.0, 2, 2);
+    auto& session = rig.session;
+    auto unnamed = ProjectDef::makeDefault (2);
+    unnamed.name = "";
+    session.loadProject (unnamed);
+    session.setOutputDirectory (temp.get());
+
+    // Only the split choices count; the cycle runs through them and back to off.
+    for (const auto& [asked, kept] : { std::pair { 75, 0 }, std::pair { 90, 90 }, std::pair { -60, 0 }, std::pair { 120, 120 } })
+    {
+        session.setSplitMinutes (asked);
+        EXPECT_EQ (session.getSplitMinutes(), kept) << asked;
+    }
+
+    for (const int next : { 0, 60, 90, 120, 0 })
+    {
+        session.cycleSplitMinutes();
+        EXPECT_EQ (session.getSplitMinutes(), next);
+    }
+
+    // The toggle starts and stops; nothing changes the split during a take.
+    rig.told.events.clear();
+    session.toggleTake();
+    EXPECT_EQ (session.startTake().outcome, StartAnswer::Outcome::alreadyRecording);
+    session.setSplitMinutes (60);
+    EXPECT_EQ (session.getSplitMinutes(), 0);
+    EngineFeeder (session.getEngine(), 2, 512).feed (4096);
+
+    session.setArmed (0, false); // the running take keeps its files
+    session.setArmed (2, true); // beyond the tracks: nothing, not even told
+    session.armAll (true);
+    session.toggleTake();
+    EXPECT_FALSE (session.isRecording());
+    EXPECT_EQ (rig.told.events.joinIntoString (","), "transport,arming,arming,transport");
+
+    // A project without a name records as "Session".
+    const auto files = temp.wavFiles();
+    ASSERT_EQ (files.size(), 2);
+
+    for (const auto& f : files)
+    {
+        EXPECT_TRUE (f.getFileName().startsWith ("Session_")) << f.getFileName();
+        EXPECT_EQ (readWav (f).samples.size(), 4096u);
+    }
+
+    // Remote settings are kept and told; the tracks are told on a new project.
+    rig.told.events.clear();
+    session.setRemoteSettings ({ "10.0.0.2", 9000, 9100 });
+    EXPECT_EQ (session.getRemoteSettings(), (RemoteSettings { "10.0.0.2", 9000, 9100 }));
+    session.loadProject (ProjectDef::makeDefault (3));
+    EXPECT_EQ (rig.told.events.joinIntoString (","), "remote,tracks");
+}
