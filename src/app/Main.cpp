@@ -21,7 +21,7 @@ public:
         mainWindow = std::make_unique<MainWindow> (getApplicationName(), *deviceManager);
     }
 
-    // The window goes first: its recorder screen stops a running recording and
+    // The window goes first: its recording session completes a running take and
     // unregisters from the device manager.
     void shutdown() override
     {

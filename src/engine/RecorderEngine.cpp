@@ -116,7 +116,7 @@ TakeDescription RecorderEngine::beginCapture (const TakeSettings& settings)
     take.folder = settings.folder;
     take.sessionName = settings.sessionName;
     take.takeStem = FileNames::chooseTakeStem (settings.folder, FileNames::makeSafe (settings.sessionName), juce::Time::getCurrentTime().formatted ("%Y%m%d_%H%M%S"));
-    take.frameRate = frameRate.isNotEmpty() ? frameRate : juce::String (RecordingFormat::defaultFrameRate);
+    take.frameRate = frameRate.isNotEmpty() ? frameRate : juce::String (ProjectDef::defaultFrameRate);
     take.sampleRate = (int) getSampleRate();
     take.splitMinutes = settings.splitMinutes;
 

@@ -12,9 +12,6 @@ namespace RecordingFormat
 constexpr int bitsPerSample = 24;
 constexpr int bytesPerSample = bitsPerSample / 8;
 
-/** The frame rate written into the metadata when the project names none. */
-inline const char* const defaultFrameRate = "25";
-
 /** The part lengths a take can be split into, in minutes; 0 means one file. */
 constexpr int splitChoices[] = { 60, 90, 120 };
 

@@ -29,7 +29,7 @@ struct TakeDescription
     juce::File folder;
     juce::String sessionName; // as the user gave it: the metadata carries it unchanged
     juce::String takeStem; // "<safe session>_<YYYYMMDD_HHMMSS>[-N]", shared by every file
-    juce::String frameRate; // the project's, or RecordingFormat::defaultFrameRate
+    juce::String frameRate; // the project's, or ProjectDef::defaultFrameRate
     int sampleRate = 48000;
     int splitMinutes = 0; // 0: one file per track
     std::vector<Track> tracks; // the armed tracks, in track order

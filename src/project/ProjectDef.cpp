@@ -75,7 +75,7 @@ bool ProjectDef::loadFromFile (const juce::File& source)
     frameRate = root["frameRate"].toString();
 
     if (frameRate.isEmpty())
-        frameRate = "25";
+        frameRate = defaultFrameRate;
 
     tracks.clear();
 

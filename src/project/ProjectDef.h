@@ -13,9 +13,12 @@
 */
 struct ProjectDef
 {
+    /** The frame rate of a project that names none. */
+    static constexpr const char* defaultFrameRate = "25";
+
     juce::String name { "NewProject" };
     int sampleRate = 48000; // stored and shown; the device's own rate is what records
-    juce::String frameRate { "25" }; // goes unchanged into the recording metadata
+    juce::String frameRate { defaultFrameRate }; // goes unchanged into the recording metadata
     std::vector<TrackDef> tracks;
     juce::File file; // where it was last loaded from or saved to
 

@@ -198,7 +198,7 @@ ProjectDef ProjectEditorComponent::getProject() const
     project.sampleRate = rateId >= 1 && rateId <= 5 ? sampleRates[rateId - 1] : 48000;
 
     const int frameId = frameRateBox.getSelectedId();
-    project.frameRate = frameId >= 1 && frameId <= 5 ? frameRates[frameId - 1] : "25";
+    project.frameRate = frameId >= 1 && frameId <= 5 ? frameRates[frameId - 1] : ProjectDef::defaultFrameRate;
 
     for (const auto& row : rows)
         project.tracks.push_back ({ row->nameEditor.getText(), row->channelBox.getSelectedId() - 1, row->armToggle.getToggleState() });

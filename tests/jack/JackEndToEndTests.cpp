@@ -98,6 +98,30 @@ struct JackSession
     RecorderComponent screen { session };
 };
 
+/** A JACK server of the test's own, made the default for JACK clients of this
+    process while it lives, and stopped (SIGTERM) at the end at the latest. */
+struct PrivateServer
+{
+    explicit PrivateServer (const juce::String& serverName) : name (serverName)
+    {
+        started = runProgram ({ script, "start", name }).trim().isEmpty();
+        ::setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
+    }
+
+    ~PrivateServer()
+    {
+        ::setenv ("JACK_DEFAULT_SERVER", previous.toRawUTF8(), 1);
+        stop();
+    }
+
+    void stop() const { runProgram ({ script, "stop", name }); }
+
+    const juce::String script { MOLVANE_JACK_SERVER_SCRIPT };
+    const juce::String name;
+    const juce::String previous { juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", {}) };
+    bool started = false;
+};
+
 juce::String childText (juce::Component& parent, const juce::String& id)
 {
     if (auto* button = dynamic_cast<juce::Button*> (parent.findChildWithID (id)))
@@ -138,14 +162,10 @@ TEST (JackEndToEnd, ADeviceChangeDuringARecordingEndsItAndTheScreenShowsItWithin
 // the message thread, with every file complete, valid and aligned.
 TEST (JackEndToEnd, TheServerGoingAwayMidTakeEndsItOnTheMessageThreadWithCompleteFiles)
 {
-    const juce::String server ("molvane-gone");
-    const juce::String script (MOLVANE_JACK_SERVER_SCRIPT);
-    ASSERT_EQ (runProgram ({ script, "start", server }).trim(), "");
-    const auto previousServer = juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", {});
-    ::setenv ("JACK_DEFAULT_SERVER", server.toRawUTF8(), 1);
-
     TempFolder temp;
     {
+        PrivateServer server ("molvane-gone");
+        ASSERT_TRUE (server.started);
         JackSession jack;
         ASSERT_TRUE (jack.error.isEmpty()) << jack.error;
         auto& [rig, error, session, screen] = jack;
@@ -159,7 +179,7 @@ TEST (JackEndToEnd, TheServerGoingAwayMidTakeEndsItOnTheMessageThreadWithComplet
         pump (1500);
         ASSERT_TRUE (session.isRecording());
 
-        runProgram ({ script, "stop", server });
+        server.stop();
         EXPECT_TRUE (pumpUntil ([&]
                                 { return ! session.isRecording(); }));
         pump (150);
@@ -170,9 +190,6 @@ TEST (JackEndToEnd, TheServerGoingAwayMidTakeEndsItOnTheMessageThreadWithComplet
         EXPECT_EQ (session.getEngine().totalDroppedSamples(), 0);
         session.removeListener (&watch);
     }
-
-    ::setenv ("JACK_DEFAULT_SERVER", previousServer.toRawUTF8(), 1);
-    runProgram ({ script, "stop", server });
 
     juce::String problem;
     const auto samples = checkTake (temp.get(), 4, problem);
