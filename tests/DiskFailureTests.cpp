@@ -6,6 +6,8 @@
 #include "support/EngineFeeder.h"
 #include "support/FakeAudioDevice.h"
 #include "support/SmallDisk.h"
+#include "support/SpawnedProgram.h"
+#include "support/TakeCheck.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +58,34 @@ TEST (DiskFailure, AKilledRecordingLeavesValidFilesWithAllButTheLastMoments)
     expectIntactPrefixes (files, (juce::int64) ((elapsedSeconds - 2.0) * 48000.0));
 }
 
+// A disk far slower than the take (every write to a .wav file waits 50 ms):
+// at STOP the disk thread is some 15 s behind. The stop must not kill it; it
+// writes every captured sample, and no new take starts before it is done.
+TEST (DiskFailure, AStopWithTheDiskFarBehindWritesEverythingCaptured)
+{
+    TempFolder temp;
+    const auto sanitizer = juce::SystemStats::getEnvironmentVariable ("ASAN_OPTIONS", {});
+    SpawnedProgram child ({ "env", "LD_PRELOAD=" MOLVANE_SLOW_WRITE, "MOLVANE_SLOW_WRITE_MS=50",
+                            // a preloaded library comes before AddressSanitizer's runtime
+                            "ASAN_OPTIONS=" + sanitizer + (sanitizer.isEmpty() ? "" : ":") + "verify_asan_link_order=0",
+                            MOLVANE_RECORD_CHILD,
+                            temp.get().getFullPathName(),
+                            "16",
+                            "4" });
+    ASSERT_TRUE (child.started());
+
+    const auto output = juce::StringArray::fromLines (child.readOutput (180000).trim());
+    EXPECT_EQ (child.waitForExit (5000), 0) << output.joinIntoString ("\n");
+    ASSERT_EQ (output.size(), 4) << output.joinIntoString ("\n");
+    EXPECT_EQ (output[2], "second start: refused while finishing");
+    EXPECT_EQ (output[3], "finished");
+
+    const auto recorded = output[1].fromFirstOccurrenceOf ("stopped ", false, false).getLargeIntValue();
+    EXPECT_EQ (recorded, 4 * 48000);
+    juce::String problem;
+    EXPECT_EQ (checkTake (temp.get(), 16, problem), recorded) << problem;
+}
+
 TEST (DiskFailure, AFullDiskCountsErrorsAndKeepsWhatWasWritten)
 {
     if (::geteuid() != 0)
@@ -81,6 +111,7 @@ TEST (DiskFailure, AFullDiskCountsErrorsAndKeepsWhatWasWritten)
     EXPECT_LT (engine.bytesWritten(), 3 * 1024 * 1024);
     EXPECT_TRUE (engine.isRecording()); // the take goes on; the status shows the errors
     engine.stopRecording();
+    engine.waitUntilFinished();
 
     const auto files = disk.get().findChildFiles (juce::File::findFiles, false, "*.wav");
     ASSERT_EQ (files.size(), 4);

@@ -126,6 +126,7 @@ TEST (DiskWriter, TwentyFourBitInputIsWrittenBitForBitAndLouderInputClips)
     rig.start();
     feeder.feed ((juce::int64) cases.size());
     rig.engine.stopRecording();
+    rig.engine.waitUntilFinished();
 
     const auto wav = readWav (rig.temp.wavFiles()[0]);
     ASSERT_EQ (wav.samples.size(), cases.size());
@@ -153,6 +154,7 @@ TEST (DiskWriter, FileNamesAreSafeEvenForAHostileSessionName)
         rig.start();
         rig.feeder.feed (2048);
         rig.engine.stopRecording();
+        rig.engine.waitUntilFinished();
 
         juce::StringArray names;
         for (const auto& f : rig.temp.get().findChildFiles (juce::File::findFilesAndDirectories, true, "*"))
@@ -189,6 +191,7 @@ TEST (DiskWriter, ATakeNeverOverwritesOrAppendsToAnExistingFile)
     rig.start();
     rig.feeder.feed (4096);
     rig.engine.stopRecording();
+    rig.engine.waitUntilFinished();
 
     for (const auto& name : blockers)
         EXPECT_EQ (rig.temp.get().getChildFile (name).loadFileAsString(), "earlier take");
@@ -215,6 +218,7 @@ TEST (DiskWriter, SplitPartsAreNumberedAndTheirTimeReferencesLineUp)
     EXPECT_EQ (rig.engine.currentSegmentIndex(), 3);
     EXPECT_EQ (rig.engine.diskWriteErrors(), 0);
     rig.engine.stopRecording();
+    rig.engine.waitUntilFinished();
 
     const auto total = rig.feeder.framesFed();
     const juce::int64 fullPart = 44 * DiskWriter::chunkSamples;
@@ -301,6 +305,7 @@ TEST (DiskWriter, AFileThatCannotBeOpenedCountsAsAnErrorAtOnce)
 
     EXPECT_EQ (rig.engine.diskWriteErrors(), 2);
     rig.engine.stopRecording();
+    rig.engine.waitUntilFinished();
 }
 
 TEST (DiskWriter, BroadcastWaveFieldsReadTheSameInJuceAndFfprobeAndSoxReadsTheSamples)
@@ -309,6 +314,7 @@ TEST (DiskWriter, BroadcastWaveFieldsReadTheSameInJuceAndFfprobeAndSoxReadsTheSa
     rig.start();
     rig.feeder.feed (4800);
     rig.engine.stopRecording();
+    rig.engine.waitUntilFinished();
 
     const auto files = rig.temp.wavFiles();
     ASSERT_EQ (files.size(), 1);

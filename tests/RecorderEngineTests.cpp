@@ -143,6 +143,7 @@ TEST (RecorderEngine, RingAcceptsABlockThatFitsExactlyAndDropsOneThatDoesNot)
 
         EXPECT_EQ (engine.maxRingFillRatio(), engine.ringFillRatio (0));
         engine.stopRecording();
+        engine.waitUntilFinished();
     }
 }
 
@@ -251,9 +252,13 @@ TEST (RecorderEngine, StartAndStopAreIdempotentAndStopKeepsTheTakesFigures)
     EXPECT_DOUBLE_EQ (engine.getRecordingSeconds(), 1.5);
 
     engine.stopRecording();
+
+    engine.waitUntilFinished();
     engine.stopRecording();
+    engine.waitUntilFinished();
     EXPECT_FALSE (engine.isRecording());
-    EXPECT_EQ (engine.bytesWritten(), 0);
+    EXPECT_FALSE (engine.isFinishing());
+    EXPECT_EQ (engine.bytesWritten(), 72000 * 2 * 3);
     EXPECT_EQ (engine.currentSegmentIndex(), 1);
     EXPECT_EQ (engine.diskWriteErrors(), 0);
     EXPECT_DOUBLE_EQ (engine.getRecordingSeconds(), 1.5);

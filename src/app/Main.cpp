@@ -29,7 +29,16 @@ public:
         deviceManager.reset();
     }
 
-    void systemRequestedQuit() override { quit(); }
+    // A take is ended first and its files written to the end, however slow the
+    // disk, with the window still drawing meanwhile.
+    void systemRequestedQuit() override
+    {
+        if (mainWindow != nullptr)
+            mainWindow->endTakeThen ([]
+                                     { quit(); });
+        else
+            quit();
+    }
 
 private:
     std::unique_ptr<juce::AudioDeviceManager> deviceManager;

@@ -4,6 +4,8 @@
 #include "ui/ProjectEditorComponent.h"
 #include "ui/RecorderComponent.h"
 
+#include <utility>
+
 MainWindow::MainWindow (const juce::String& name, juce::AudioDeviceManager& dm)
     : juce::DocumentWindow (name, juce::Colour (0xff111111), juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, true),
       deviceManager (dm)
@@ -20,6 +22,7 @@ MainWindow::MainWindow (const juce::String& name, juce::AudioDeviceManager& dm)
 // The screen refers to the session, so it goes first.
 MainWindow::~MainWindow()
 {
+    stopTimer();
     httpServer.reset();
     oscController.reset();
     clearContentComponent();
@@ -61,13 +64,39 @@ void MainWindow::showRecorder (const ProjectDef& project)
 
     auto recorder = std::make_unique<RecorderComponent> (*session);
     recorder->onBackToEditor = [this]
-    { showProjectEditor(); };
+    { endTakeThen ([this]
+                   { showProjectEditor(); }); };
     recorder->setSize (960, 720);
     setContentOwned (recorder.release(), false);
     setName ("Molvane - " + project.name);
 
     oscController = std::make_unique<OscController> (*session, session->getRemoteSettings());
     httpServer = std::make_unique<ReaperHttpServer> (*session);
+}
+
+void MainWindow::endTakeThen (std::function<void()> next)
+{
+    afterTake = std::move (next);
+
+    if (session != nullptr)
+        session->stopTake();
+
+    if (session != nullptr && session->isFinishing())
+        startTimerHz (RecorderSession::finishPollHz);
+    else
+        timerCallback();
+}
+
+void MainWindow::timerCallback()
+{
+    if (session != nullptr && session->isFinishing())
+        return;
+
+    stopTimer();
+
+    // Last: it may replace the screen or end the application.
+    if (auto next = std::exchange (afterTake, nullptr))
+        next();
 }
 
 void MainWindow::endSession()

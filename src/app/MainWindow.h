@@ -10,6 +10,8 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 /** The one window: shows the project editor or the recorder screen and switches
     between them. The current screen is its owned content. While it is the
     recorder, the window also owns the recording session the screen shows, and
@@ -17,7 +19,8 @@
     order endpoints, screen, session. Message thread only.
 */
 class MainWindow final : public juce::DocumentWindow,
-                         private RecorderSession::Listener
+                         private RecorderSession::Listener,
+                         private juce::Timer
 {
 public:
     MainWindow (const juce::String& name, juce::AudioDeviceManager& deviceManager);
@@ -26,6 +29,11 @@ public:
     void showProjectEditor();
     void showRecorder (const ProjectDef& project);
 
+    /** Ends a running take and runs `next` once its files are written, with the
+        window working meanwhile (it shows the disk finishing); at once when no
+        take is running or being written. A later call replaces a waiting `next`. */
+    void endTakeThen (std::function<void()> next);
+
     /** The session of the recorder screen, or null while the editor is shown. */
     RecorderSession* getSession() const noexcept { return session.get(); }
 
@@ -33,10 +41,12 @@ public:
 
 private:
     void remoteSettingsChanged() override;
+    void timerCallback() override;
     void endSession();
 
     juce::AudioDeviceManager& deviceManager;
     ProjectDef lastProject;
+    std::function<void()> afterTake; // waits for the disk to finish the last take
 
     // Declared in this order so that they are destroyed in reverse: the HTTP
     // server, the OSC controller, then the session, all after the window's own

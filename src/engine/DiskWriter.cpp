@@ -58,9 +58,21 @@ DiskWriter::DiskWriter (TakeDescription description)
 {
 }
 
+// A forced end would lose what is still in the rings, and the forced unwind of
+// a thread aborts the program: wait however long the disk needs.
 DiskWriter::~DiskWriter()
 {
-    stopThread (stopWaitMs);
+    stopThread (-1);
+}
+
+int DiskWriter::samplesWaiting() const noexcept
+{
+    int most = 0;
+
+    for (const auto& track : take.tracks)
+        most = juce::jmax (most, track.ring->getFill());
+
+    return most;
 }
 
 //==============================================================================

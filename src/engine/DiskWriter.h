@@ -15,9 +15,10 @@
 
     Created and destroyed on the message thread; everything else runs on its own
     thread ("DiskWriter"), which is the only consumer of the description's rings
-    and drop-gap queues and touches nothing else of the recorder. Stop it only
-    after the capture has ended (RecorderEngine::endCapture): its final pass
-    takes what the rings hold then and closes the files.
+    and drop-gap queues and touches nothing else of the recorder. Ask it to exit
+    only after the capture has ended (RecorderEngine::endCapture): it then
+    writes everything the rings hold, however long a slow disk makes that take,
+    and closes the files. It is never killed: its destructor waits for it.
 
     The three counters are written by that thread (relaxed additions;
     segmentIndex relaxed stores) and read from any thread.
@@ -29,7 +30,6 @@ public:
     static constexpr int passIntervalMs = 2;
     static constexpr int headerRefreshMs = 1000;
     static constexpr int streamBufferBytes = 16384;
-    static constexpr int stopWaitMs = 5000; // longest wait for the final pass before the thread is killed
 
     explicit DiskWriter (TakeDescription take);
     ~DiskWriter() override;
@@ -39,6 +39,9 @@ public:
     juce::int64 getBytesWritten() const noexcept { return bytesWrittenCount.load(); }
     int getSegmentIndex() const noexcept { return segmentIndex.load(); }
     int getWriteErrors() const noexcept { return writeErrors.load(); }
+
+    /** Samples the longest track still has waiting in its ring; any thread. */
+    int samplesWaiting() const noexcept;
 
 private:
     struct TrackFile; // a track's writer and its place in the take

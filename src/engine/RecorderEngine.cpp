@@ -25,6 +25,7 @@ RecorderEngine::~RecorderEngine()
 {
     cancelPendingUpdate();
     stopRecording();
+    waitUntilFinished();
 }
 
 //==============================================================================
@@ -79,10 +80,10 @@ void RecorderEngine::startRecording (const TakeSettings& settings)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    if (recording.load())
+    if (recording.load() || isFinishing())
         return;
 
-    diskWriter.reset();
+    diskWriter.reset(); // the last take's, finished
     diskWriter = std::make_unique<DiskWriter> (beginCapture (settings));
     diskWriter->startThread (juce::Thread::Priority::highest);
 }
@@ -98,16 +99,36 @@ void RecorderEngine::stopRecording()
 
     if (diskWriter != nullptr)
     {
-        diskWriter->stopThread (DiskWriter::stopWaitMs);
-        diskWriter.reset();
+        diskWriter->signalThreadShouldExit();
+        diskWriter->notify();
     }
+}
+
+bool RecorderEngine::isFinishing() const
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    return ! recording.load() && diskWriter != nullptr && diskWriter->isThreadRunning();
+}
+
+double RecorderEngine::secondsToFinish() const
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    return isFinishing() ? (double) diskWriter->samplesWaiting() / juce::jmax (1.0, getSampleRate()) : 0.0;
+}
+
+void RecorderEngine::waitUntilFinished()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (diskWriter != nullptr && ! recording.load())
+        diskWriter->stopThread (-1);
 }
 
 TakeDescription RecorderEngine::beginCapture (const TakeSettings& settings)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    if (recording.load())
+    if (recording.load() || isFinishing())
         return {};
 
     settings.folder.createDirectory();

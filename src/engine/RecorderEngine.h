@@ -27,7 +27,8 @@ class DiskWriter;
       system call.
     - message thread (asserted): loadProject, setArmed, the start and end of a
       capture or recording, and the device-start notification (JUCE starts
-      devices from it). stopRecording() blocks it for up to DiskWriter::stopWaitMs.
+      devices from it). Nothing there waits for the disk, except
+      waitUntilFinished() and the destructor.
     - any thread: the getters below, and the device stop and error
       notifications: JACK's shutdown arrives on JACK's own thread, so those are
       handed to the message thread before they end the take.
@@ -79,17 +80,31 @@ public:
     void setArmed (int slot, bool shouldBeArmed);
 
     /** Starts a take: beginCapture, then a DiskWriter on the take's description.
-        Ignored while a take runs. */
+        Ignored while a take runs or the last one is still being written. */
     void startRecording (const TakeSettings& settings);
 
-    /** Ends the take: endCapture, then the disk thread's final pass. */
+    /** Ends the take at once: endCapture, after which the take's length is
+        fixed. The disk thread goes on writing what was captured, however long
+        that takes (isFinishing); the take's figures stay readable until the next. */
     void stopRecording();
+
+    /** True from a stop until the disk thread has written the take's last
+        sample and closed its files. */
+    bool isFinishing() const;
+
+    /** Seconds of captured audio the disk thread still has to write (of the
+        track furthest behind); 0 when nothing waits. */
+    double secondsToFinish() const;
+
+    /** Blocks until the disk thread has written the take, without a time limit. */
+    void waitUntilFinished();
 
     /** The audio side of a take alone: resets the rings and counters, creates the
         folder and fixes the take's files (stem, track file names) in the
         description it returns, then lets the callback fill the rings. Whoever
         calls it owns the draining of the rings (startRecording hands them to its
-        DiskWriter). Ignored, with an empty description, while a capture runs. */
+        DiskWriter). Ignored, with an empty description, while a capture runs
+        or the last take is still being written. */
     TakeDescription beginCapture (const TakeSettings& settings);
 
     /** Stops filling the rings, after any block in flight has landed, so that
@@ -118,7 +133,8 @@ public:
     float ringFillRatio (int slot) const;
     float maxRingFillRatio() const;
 
-    // Message thread (they go through the disk writer, which only that thread replaces).
+    // Message thread (they go through the last take's disk writer, which only
+    // that thread replaces): the running take's figures, or the last one's.
     juce::int64 bytesWritten() const;
     int currentSegmentIndex() const;
     int diskWriteErrors() const;

@@ -21,7 +21,10 @@ RecorderSession::RecorderSession (juce::AudioDeviceManager& dm)
     JUCE_ASSERT_MESSAGE_THREAD
 
     engine.onTakeEndedByDevice = [this]
-    { tell (&Listener::transportChanged); };
+    {
+        tell (&Listener::transportChanged);
+        watchTheFinish();
+    };
 
     deviceManager.addAudioCallback (&engine);
     deviceManager.addChangeListener (this);
@@ -31,9 +34,11 @@ RecorderSession::~RecorderSession()
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
+    stopTimer();
     deviceManager.removeChangeListener (this);
     engine.onTakeEndedByDevice = nullptr;
     engine.stopRecording();
+    engine.waitUntilFinished();
     deviceManager.removeAudioCallback (&engine);
 }
 
@@ -79,6 +84,13 @@ StartAnswer RecorderSession::startTake()
     if (isRecording())
         return { StartAnswer::Outcome::alreadyRecording, {} };
 
+    if (isFinishing())
+    {
+        const StartAnswer answer { StartAnswer::Outcome::refused, StartPolicy::stillFinishing };
+        tell (&Listener::startAnswered, answer);
+        return answer;
+    }
+
     // The folder is made first, so that its volume is the one whose space counts.
     outputDirectory.createDirectory();
     const auto answer = StartPolicy::check (estimatedBytesPerSecond(), outputDirectory.getBytesFreeOnVolume());
@@ -104,6 +116,23 @@ void RecorderSession::stopTake()
 
     engine.stopRecording();
     tell (&Listener::transportChanged);
+    watchTheFinish();
+}
+
+// Polls the disk thread until the ended take is on disk, then says so.
+void RecorderSession::watchTheFinish()
+{
+    startTimerHz (finishPollHz);
+    timerCallback();
+}
+
+void RecorderSession::timerCallback()
+{
+    if (isFinishing())
+        return;
+
+    stopTimer();
+    tell (&Listener::takeWritten);
 }
 
 void RecorderSession::toggleTake()

@@ -18,9 +18,13 @@
     used from any thread for the engine's any-thread getters. It owns no state
     shared with other threads beyond the engine's own.
 */
-class RecorderSession final : private juce::ChangeListener
+class RecorderSession final : private juce::ChangeListener,
+                              private juce::Timer
 {
 public:
+    /** How often the end of a take's writing is checked. */
+    static constexpr int finishPollHz = 10;
+
     /** The name of the takes' files when the project has none. */
     static constexpr const char* defaultSessionName = "Session";
 
@@ -31,6 +35,9 @@ public:
 
         /** A take started or ended (also when the device ended it). */
         virtual void transportChanged() {}
+
+        /** The disk has written the last of an ended take: its files are complete. */
+        virtual void takeWritten() {}
 
         /** A start was refused or came with a warning. */
         virtual void startAnswered (const StartAnswer&) {}
@@ -50,7 +57,8 @@ public:
         "Molvane Sessions" on the desktop until another folder is set. */
     explicit RecorderSession (juce::AudioDeviceManager& deviceManager);
 
-    /** Ends a running take (its files are completed) and unregisters the engine. */
+    /** Ends a running take, waits without a time limit until its files are
+        written, and unregisters the engine. */
     ~RecorderSession() override;
 
     void loadProject (const ProjectDef& project);
@@ -66,15 +74,20 @@ public:
     void cycleSplitMinutes();
     int getSplitMinutes() const noexcept { return splitMinutes; }
 
-    /** Creates the output folder, then starts a take unless the free space is
-        too small for the armed tracks (StartPolicy). */
+    /** Creates the output folder, then starts a take unless the last one is
+        still being written or the free space is too small for the armed tracks
+        (StartPolicy). */
     StartAnswer startTake();
+
+    /** Ends the take at once; the disk goes on writing what was captured
+        (isFinishing), and listeners hear of the end and of the finish. */
     void stopTake();
 
     /** Stops a running take, or starts one. */
     void toggleTake();
 
     bool isRecording() const noexcept { return engine.isRecording(); }
+    bool isFinishing() const { return engine.isFinishing(); }
 
     /** Slots outside the tracks change nothing. */
     void setArmed (int slot, bool armed);
@@ -95,6 +108,8 @@ public:
 
 private:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void timerCallback() override;
+    void watchTheFinish();
     TakeSettings takeSettings() const;
 
     /** Calls `method` on every listener; one removed by an earlier call is skipped. */

@@ -12,7 +12,7 @@ struct StartAnswer
     {
         started, // no reason
         warned, // started, with a warning to show
-        refused, // not started
+        refused, // not started: too little space, or the last take is still being written
         alreadyRecording // nothing changed
     };
 
@@ -23,6 +23,9 @@ struct StartAnswer
 /** Whether the free space on the take's volume allows a take. Pure; any thread. */
 namespace StartPolicy
 {
+/** Why a take does not start while the last one is still being written. */
+inline const char* const stillFinishing = "The last take is still being written to disk. Recording can start once it is complete.";
+
 /** Below this much recording time a take does not start. */
 constexpr juce::int64 refuseBelowSeconds = 600;
 

@@ -353,6 +353,7 @@ void RecorderComponent::updateSafetyStatus()
     inputs.bytesPerSecond = session.estimatedBytesPerSecond();
     inputs.recording = session.isRecording();
     inputs.segmentIndex = engine.currentSegmentIndex();
+    inputs.finishingSeconds = session.isFinishing() ? engine.secondsToFinish() : -1.0;
 
     const auto [text, colour] = StatusText::safetyStatusFor (inputs);
     statusLabel.setText (text, juce::dontSendNotification);

@@ -40,6 +40,9 @@ std::pair<juce::String, juce::Colour> safetyStatusFor (const SafetyInputs& in)
     if (in.droppedSamples >= 1)
         return { "DROPS " + juce::String (in.droppedSamples), red };
 
+    if (in.finishingSeconds >= 0.0)
+        return { "FINISHING " + juce::String (in.finishingSeconds, 1) + " s", amber };
+
     if (in.maxRingFill >= bufferWarningFill)
         return { "BUFFER " + juce::String ((int) std::lround (in.maxRingFill * 100.0f)) + "%", amber };
 

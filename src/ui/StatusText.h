@@ -39,9 +39,11 @@ struct SafetyInputs
     juce::int64 bytesPerSecond = 0;
     bool recording = false;
     int segmentIndex = 1;
+    double finishingSeconds = -1.0; // audio still to be written after a stop; negative when all is written
 };
 
-/** The most urgent problem first: write errors, drops, buffer, disk time left,
-    then the split part while recording, else "OK". */
+/** The most urgent problem first: write errors, drops, the disk still writing
+    an ended take, buffer, disk time left, then the split part while
+    recording, else "OK". */
 std::pair<juce::String, juce::Colour> safetyStatusFor (const SafetyInputs& inputs);
 } // namespace StatusText

@@ -11,7 +11,6 @@ xdotool mousemove --window "$window" 46 62 click 1
 sleep 3
 screenshot "$shots/app-recording.png"
 xdotool mousemove --window "$window" 46 62 click 1
-sleep 1
 
+check_take "$folder"
 ls -l "$folder"
-"$build/tests/molvane_check_take" "$folder" 8

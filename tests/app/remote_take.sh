@@ -14,8 +14,8 @@ wait_state() {
   echo "transport never reached state $1"; return 1
 }
 check_and_file_away() {
+  check_take "$folder"
   ls -l "$folder"
-  "$build/tests/molvane_check_take" "$folder" 8
   mkdir -p "$home/$1" && mv "$folder"/*.wav "$home/$1/"
 }
 

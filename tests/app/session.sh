@@ -38,6 +38,17 @@ find_window() {
 }
 screenshot() { timeout 10 import -window "$window" "$1"; }
 
+# The take in FOLDER checked against the signal; a STOP leaves the disk a
+# moment to write the last of it, so a failing check is repeated for a while.
+check_take() {
+  local result deadline=$((SECONDS + 10))
+  until result=$("$build/tests/molvane_check_take" "$1" 8); do
+    [ "$SECONDS" -lt "$deadline" ] || { echo "$result"; return 1; }
+    sleep 0.2
+  done
+  echo "$result"
+}
+
 open_recorder() {
   HOME=$home "$build/src/app/Molvane" >"$home/app.log" 2>&1 &
   app_pid=$!

@@ -38,6 +38,7 @@ TEST (JackEndToEnd, EveryFileHoldsItsChannelSampleForSampleFromTheSameFrame)
     pump (3000);
     EXPECT_TRUE (engine.isRecording());
     engine.stopRecording();
+    engine.waitUntilFinished();
 
     EXPECT_EQ (engine.totalDroppedSamples(), 0);
     const auto recorded = juce::roundToInt (engine.getRecordingSeconds() * 48000.0);
@@ -147,6 +148,7 @@ TEST (JackEndToEnd, ADeviceChangeDuringARecordingEndsItAndTheScreenShowsItWithin
 
     rig.deviceManager.closeAudioDevice();
     EXPECT_FALSE (session.isRecording());
+    session.getEngine().waitUntilFinished();
 
     pump (120); // one tick of the 10 Hz readout
     EXPECT_EQ (childText (screen, "recButton"), "REC");

@@ -77,6 +77,7 @@ int main (int argc, char** argv)
     const bool stillRecording = engine.isRecording();
     const auto errors = engine.diskWriteErrors();
     engine.stopRecording();
+    engine.waitUntilFinished();
     const auto wall = (juce::Time::getMillisecondCounterHiRes() - wallBefore) / 1000.0;
     const auto cpu = cpuSeconds() - cpuBefore;
     const auto dropped = engine.totalDroppedSamples();

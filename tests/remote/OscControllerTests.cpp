@@ -6,6 +6,7 @@
 #include "support/MessageLoop.h"
 #include "support/RemoteRig.h"
 #include "support/SpawnedProgram.h"
+#include "support/TakeSteps.h"
 
 #include <gtest/gtest.h>
 
@@ -105,10 +106,10 @@ TEST (OscController, RecordAndStopByTheirTruthValue)
     {
         SCOPED_TRACE (juce::String (c.address) + " " + c.arguments.joinIntoString (" "));
 
+        finishTake (rig.session);
+
         if (c.recordingBefore)
             rig.session.startTake();
-        else
-            rig.session.stopTake();
 
         rig.send (c.address, c.arguments);
         EXPECT_EQ (rig.session.isRecording(), c.recordingAfter);
@@ -117,11 +118,12 @@ TEST (OscController, RecordAndStopByTheirTruthValue)
     // The toggle decides as each arrives: two quick "/record"s make one take (of
     // eight tracks: commands run in the order they arrive, so the marker
     // disarms track 8 only after the take has started).
-    rig.session.stopTake();
+    finishTake (rig.session);
     const auto filesBefore = rig.temp.wavFiles().size();
     ASSERT_TRUE (oscSend (receivePort, "/record"));
     rig.send ("/record", {});
     EXPECT_FALSE (rig.session.isRecording());
+    finishTake (rig.session);
     EXPECT_EQ (rig.temp.wavFiles().size(), filesBefore + 8);
 }
 
@@ -171,7 +173,7 @@ TEST (OscController, ArmsTracksByTheirAddress)
     rig.setArmedTracks ("1111111");
     rig.send ("/track/4/arm", { "i 0" });
     EXPECT_EQ (rig.armedTracks(), "1110111");
-    rig.session.stopTake();
+    finishTake (rig.session);
 }
 
 TEST (OscController, IgnoresBundlesAndMalformedPackets)
@@ -270,7 +272,7 @@ TEST (OscController, ATakenReceivePortLeavesTheScreenWorkingAndTheFeedbackFlowin
 
         rig.session.startTake();
         EXPECT_TRUE (rig.session.isRecording());
-        rig.session.stopTake();
+        finishTake (rig.session);
     }
 
     ::close (blocker);
@@ -292,7 +294,7 @@ TEST (OscController, TakesCommandsOnlyFromTheControllersHost)
             fromOne = pumpUntil ([&]
                                  { return rig.session.isRecording(); },
                                  500);
-            rig.session.stopTake();
+            finishTake (rig.session);
 
             juce::DatagramSocket other;
             EXPECT_TRUE (other.bindToPort (0, "127.0.0.2"));
@@ -300,7 +302,7 @@ TEST (OscController, TakesCommandsOnlyFromTheControllersHost)
             fromTwo = pumpUntil ([&]
                                  { return rig.session.isRecording(); },
                                  500);
-            rig.session.stopTake();
+            finishTake (rig.session);
         }
         return std::pair { fromOne, fromTwo };
     };
@@ -333,7 +335,7 @@ TEST (OscController, NoOtherProgramReachesTheDecoderAroundTheGuard)
     EXPECT_TRUE (oscSend (receivePort, "/record"));
     EXPECT_TRUE (pumpUntil ([&]
                             { return rig.session.isRecording(); }));
-    rig.session.stopTake();
+    finishTake (rig.session);
 }
 
 TEST (OscController, AControllerNameThatDoesNotResolveNeverStallsTheScreen)

@@ -5,6 +5,7 @@
 #include "support/FakeAudioDevice.h"
 #include "support/MessageLoop.h"
 #include "support/RemoteRig.h"
+#include "support/TakeSteps.h"
 
 #include <gtest/gtest.h>
 
@@ -129,6 +130,7 @@ TEST (ReaperHttpServer, TransportCommandsRunOnTheMessageThreadAfterTheEmptyAnswe
     for (const auto* stop : { "/_/1016", "/_/1007" })
     {
         SCOPED_TRACE (stop);
+        finishTake (rig.session);
         rig.session.startTake();
         ASSERT_TRUE (rig.session.isRecording());
         feeder.feed (24064);
@@ -143,10 +145,11 @@ TEST (ReaperHttpServer, TransportCommandsRunOnTheMessageThreadAfterTheEmptyAnswe
         EXPECT_EQ (get ("/_/TRANSPORT"), httpResponse ("TRANSPORT\t0\t" + seconds.toStdString() + "\t120.000\t4\t4\n"));
     }
 
+    finishTake (rig.session);
     EXPECT_EQ (get ("/_/1013;TRANSPORT"), httpResponse (""));
     EXPECT_TRUE (pumpUntil ([&]
                             { return rig.session.isRecording(); }));
-    rig.session.stopTake();
+    finishTake (rig.session);
 }
 
 TEST (ReaperHttpServer, ASilentClientIsClosedAfterTwoSecondsWithoutAnAnswer)
@@ -203,7 +206,7 @@ TEST (ReaperHttpServer, APortAlreadyTakenLeavesTheRecorderWorking)
 
     rig.session.startTake();
     EXPECT_TRUE (rig.session.isRecording());
-    rig.session.stopTake();
+    finishTake (rig.session);
 }
 
 TEST (ReaperHttpServer, AClientThatResetsDuringALongAnswerDoesNotEndTheProgram)

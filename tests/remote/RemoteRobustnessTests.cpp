@@ -7,6 +7,7 @@
 #include "support/MessageLoop.h"
 #include "support/RemoteRig.h"
 #include "support/TakeCheck.h"
+#include "support/TakeSteps.h"
 
 #include <gtest/gtest.h>
 
@@ -199,6 +200,7 @@ TEST (RemoteRobustness, ThousandsOfBadRequestsAndPacketsWhileRecording)
     ASSERT_TRUE (pumpUntil ([&]
                             { return ! engine.isRecording(); }));
 
+    finishTake (endpoints.session);
     juce::String problem;
     EXPECT_EQ (checkTake (endpoints.temp.get(), 8, problem), feeder.framesFed()) << problem;
 }

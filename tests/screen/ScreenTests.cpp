@@ -8,6 +8,7 @@
 #include "support/MessageLoop.h"
 #include "support/RemoteRig.h"
 #include "support/SmallDisk.h"
+#include "support/TakeSteps.h"
 #include "support/TestFiles.h"
 #include "ui/OscSettingsComponent.h"
 #include "ui/ProjectEditorComponent.h"
@@ -75,7 +76,7 @@ TEST (RecorderScreen, FreeSpaceChecksRefuseWarnOrStart)
 
         EXPECT_EQ (boxes.joinIntoString (","), c.warns ? "Molvane" : "");
 
-        session.stopTake();
+        finishTake (session);
     }
 }
 

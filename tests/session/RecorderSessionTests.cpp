@@ -8,6 +8,7 @@
 #include "support/FakeAudioDevice.h"
 #include "support/MessageLoop.h"
 #include "support/SmallDisk.h"
+#include "support/TakeSteps.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@ namespace
 struct Told final : RecorderSession::Listener
 {
     void transportChanged() override { events.add ("transport"); }
+    void takeWritten() override { events.add ("written"); }
     void startAnswered (const StartAnswer& answer) override { events.add ("answer: " + answer.reason); }
     void armingChanged() override { events.add ("arming"); }
     void tracksChanged() override { events.add ("tracks"); }
@@ -115,8 +117,7 @@ TEST (RecorderSession, StartPolicyRefusesWarnsOrStartsByTimeLeftOnTheVolume)
             expected.add ("answer: " + answer.reason);
 
         EXPECT_EQ (rig.told.events, expected);
-
-        rig.session.stopTake();
+        finishTake (rig.session);
         const auto files = takes.findChildFiles (juce::File::findFiles, false, "*.wav");
         EXPECT_EQ (files.size(), c.outcome == Outcome::refused ? 0 : c.armed);
 
@@ -161,7 +162,10 @@ TEST (RecorderSession, TakeSettingsTransportAndArmingWithoutAScreen)
     session.armAll (true);
     session.toggleTake();
     EXPECT_FALSE (session.isRecording());
-    EXPECT_EQ (rig.told.events.joinIntoString (","), "transport,arming,arming,transport");
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return rig.told.events.contains ("written"); }));
+    EXPECT_FALSE (session.isFinishing());
+    EXPECT_EQ (rig.told.events.joinIntoString (","), "transport,arming,arming,transport,written");
 
     // A project without a name records as "Session".
     const auto files = temp.wavFiles();

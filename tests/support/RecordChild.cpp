@@ -1,38 +1,28 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
-// A recording that runs until it is killed:  molvane_record_child FOLDER TRACKS
+// A recording in a process of its own:  molvane_record_child FOLDER TRACKS [SECONDS]
 // Plays the test signal into an engine in real time (48 kHz, 512-frame blocks)
-// and prints "recording" once the take has started.
+// and prints "recording" once the take has started. Without SECONDS it runs
+// until it is killed. With SECONDS it stops after that much audio, tries to
+// start another take while the disk is still writing the first, waits for the
+// disk and prints what happened:
+//   stopped <samples recorded per track>
+//   second start: refused while finishing | started
+//   finished
 #include "EngineFeeder.h"
 #include "FakeAudioDevice.h"
 
 #include <cstdio>
 
-int main (int argc, char** argv)
+namespace
 {
-    if (argc != 3)
-        return 2;
-
-    juce::ScopedJuceInitialiser_GUI juce;
-    const int numTracks = juce::String (argv[2]).getIntValue();
-
-    RecorderEngine engine;
-    FakeAudioDevice device (48000.0, 512, numTracks);
-    engine.audioDeviceAboutToStart (&device);
-
-    auto project = ProjectDef::makeDefault (numTracks);
-    project.name = "Killed";
-    engine.loadProject (project);
-    engine.startRecording ({ juce::File (juce::String (argv[1])), project.name });
-
-    std::printf ("recording\n");
-    std::fflush (stdout);
-
-    EngineFeeder feeder (engine, numTracks, 512);
+// Feeds in real time until `frames` frames are in (or for ever when negative).
+void feedInRealTime (EngineFeeder& feeder, juce::int64 frames)
+{
     const auto start = juce::Time::getMillisecondCounterHiRes();
 
-    for (;;)
+    while (frames < 0 || feeder.framesFed() < frames)
     {
         const auto due = (juce::int64) ((juce::Time::getMillisecondCounterHiRes() - start) * 48.0);
 
@@ -41,4 +31,41 @@ int main (int argc, char** argv)
         else
             juce::Thread::sleep (2);
     }
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc != 3 && argc != 4)
+        return 2;
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    const int numTracks = juce::String (argv[2]).getIntValue();
+    const juce::File folder { juce::String (argv[1]) };
+
+    RecorderEngine engine;
+    FakeAudioDevice device (48000.0, 512, numTracks);
+    engine.audioDeviceAboutToStart (&device);
+
+    auto project = ProjectDef::makeDefault (numTracks);
+    project.name = "Killed";
+    engine.loadProject (project);
+    engine.startRecording ({ folder, project.name });
+
+    std::printf ("recording\n");
+    std::fflush (stdout);
+
+    EngineFeeder feeder (engine, numTracks, 512);
+    feedInRealTime (feeder, argc == 4 ? juce::String (argv[3]).getIntValue() * 48000 : -1);
+
+    engine.stopRecording();
+    std::printf ("stopped %lld\n", (long long) juce::roundToInt (engine.getRecordingSeconds() * 48000.0));
+
+    engine.startRecording ({ folder, "Second" });
+    std::printf ("second start: %s\n", engine.isRecording() ? "started" : (engine.isFinishing() ? "refused while finishing" : "refused"));
+    std::fflush (stdout);
+
+    engine.waitUntilFinished();
+    std::printf ("finished\n");
+    return 0;
 }

@@ -1,6 +1,7 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/MessageLoop.h"
+#include "support/TakeSteps.h"
 #include "support/TestFiles.h"
 #include "ui/RecorderComponent.h"
 #include "ui/StatusText.h"
@@ -142,7 +143,7 @@ TEST (RecorderComponent, SplitButtonCyclesOnlyWhileStopped)
     s.session.setSplitMinutes (90); // nor from elsewhere
     EXPECT_EQ (s.session.getSplitMinutes(), 60);
 
-    s.session.stopTake();
+    finishTake (s.session);
     EXPECT_EQ (buttonText (s.screen, "recButton"), "REC");
     EXPECT_EQ (labelText (s.screen, "transportLabel"), "STOPPED");
 }
@@ -180,7 +181,7 @@ TEST (RecorderComponent, TheOutputFolderIsOnTheDesktopAndMadeOnlyWhenRecording)
 
         s.session.startTake();
         EXPECT_TRUE (expected.isDirectory());
-        s.session.stopTake();
+        finishTake (s.session);
     }
 
     ::setenv ("HOME", oldHome.toRawUTF8(), 1);
@@ -203,6 +204,9 @@ TEST (RecorderComponent, SafetyStatusPriorities)
     const Case cases[] = {
         { { 5, 1, 0.9f, 1000, twoTracks, true, 3 }, "DISK ERR 1", red },
         { { 5, 0, 0.9f, 1000, twoTracks, true, 3 }, "DROPS 5", red },
+        { { 0, 0, 0.9f, 1000, twoTracks, false, 1, 12.34 }, "FINISHING 12.3 s", amber },
+        { { 0, 0, 0.1f, plenty, twoTracks, false, 1, 0.0 }, "FINISHING 0.0 s", amber },
+        { { 0, 2, 0.9f, 1000, twoTracks, false, 1, 3.0 }, "DISK ERR 2", red },
         { { 0, 0, 0.8f, 1000, twoTracks, true, 3 }, "BUFFER 80%", amber },
         { { 0, 0, 0.855f, plenty, twoTracks, false, 1 }, "BUFFER 86%", amber },
         { { 0, 0, 0.799f, 100000000, twoTracks, false, 1 }, "LOW DISK 5m", red },
