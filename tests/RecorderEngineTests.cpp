@@ -190,7 +190,7 @@ TEST (RecorderEngine, WithoutAProjectTheDevicesInputsBecomeUnarmedChannels)
         EXPECT_FLOAT_EQ (engine.getPPMLevel (i), 0.1f * (float) (i + 1));
 }
 
-TEST (RecorderEngine, ChannelsOutsideTheDeviceAreSkippedEntirely)
+TEST (RecorderEngine, ChannelsOutsideTheDeviceAreNotMeteredAndRecordSilence)
 {
     RecorderEngine engine;
     FakeAudioDevice device (48000.0, 512, 2);
@@ -207,6 +207,21 @@ TEST (RecorderEngine, ChannelsOutsideTheDeviceAreSkippedEntirely)
 
     EXPECT_FLOAT_EQ (engine.getPPMLevel (2), 0.5f);
     EXPECT_EQ (engine.getWaveformBuffer (2)->writeCount.load(), 2u);
+    EXPECT_EQ (engine.armedTracksWithoutInput(), 2);
+
+    // In a take they keep their place in time with silence.
+    TempFolder temp;
+    engine.startRecording ({ temp.get(), "Test" });
+    feedConstant (engine, 2, 1024, 0.5f);
+    engine.stopRecording();
+    engine.waitUntilFinished();
+
+    for (const auto* name : { "neg", "high", "ok" })
+    {
+        const auto file = temp.get().findChildFiles (juce::File::findFiles, false, juce::String ("*_") + name + ".wav");
+        ASSERT_EQ (file.size(), 1) << name;
+        EXPECT_EQ (readWav (file[0]).samples, std::vector<int> (1024, juce::String (name) == "ok" ? 4194304 : 0)) << name;
+    }
 }
 
 TEST (RecorderEngine, BadSlotIndicesGiveNeutralValues)

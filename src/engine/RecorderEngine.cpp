@@ -18,6 +18,10 @@ RecorderEngine::RecorderEngine()
         dropGaps[(size_t) i] = std::make_unique<DropGapQueue>();
     }
 
+    // Until a device says which of its inputs are active, all of them count.
+    for (int k = 0; k < maxInputChannels; ++k)
+        packedIndices[(size_t) k] = k;
+
     setNames ({});
 }
 
@@ -311,12 +315,12 @@ void RecorderEngine::audioDeviceIOCallbackWithContext (const float* const* input
 
     for (int i = 0; i < count; ++i)
     {
-        const int channel = tracks[(size_t) i].inputChannel.load (std::memory_order_relaxed);
+        const int packed = packedIndexOf (tracks[(size_t) i].inputChannel.load (std::memory_order_relaxed));
 
-        if (channel < 0 || channel >= numInputChannels || inputChannelData[channel] == nullptr)
-            continue;
-
-        meterAndRecordSlot (i, inputChannelData[channel], numSamples, isRecording);
+        if (packed >= 0 && packed < numInputChannels && inputChannelData[packed] != nullptr)
+            meterAndRecordSlot (i, inputChannelData[packed], numSamples, isRecording);
+        else if (isRecording && tracks[(size_t) i].armed.load (std::memory_order_relaxed))
+            recordIntoRing (i, nullptr, numSamples); // its input is not active: silence in place
     }
 
     if (isRecording)
@@ -389,9 +393,13 @@ void RecorderEngine::meterAndRecordSlot (int slot, const float* input, int numSa
         track.vuLevel.store (track.vuState, std::memory_order_relaxed);
     }
 
-    if (! isRecording || ! track.armed.load (std::memory_order_relaxed))
-        return;
+    if (isRecording && track.armed.load (std::memory_order_relaxed))
+        recordIntoRing (slot, input, numSamples);
+}
 
+// A null input puts silence into the ring.
+void RecorderEngine::recordIntoRing (int slot, const float* input, int numSamples) noexcept
+{
     auto& ring = *rings[(size_t) slot];
 
     if (TrackRingBuffer::maxFill - ring.getFill() < numSamples)
@@ -404,8 +412,19 @@ void RecorderEngine::meterAndRecordSlot (int slot, const float* input, int numSa
 
     const int start = ring.writePos.load (std::memory_order_relaxed);
     const int firstPart = juce::jmin (numSamples, TrackRingBuffer::capacity - start);
-    std::copy (input, input + firstPart, ring.samples.get() + start);
-    std::copy (input + firstPart, input + numSamples, ring.samples.get());
+    auto* samples = ring.samples.get();
+
+    if (input != nullptr)
+    {
+        std::copy (input, input + firstPart, samples + start);
+        std::copy (input + firstPart, input + numSamples, samples);
+    }
+    else
+    {
+        std::fill (samples + start, samples + start + firstPart, 0.0f);
+        std::fill (samples, samples + numSamples - firstPart, 0.0f);
+    }
+
     ring.writePos.store ((start + numSamples) & (TrackRingBuffer::capacity - 1), std::memory_order_release);
     dropGaps[(size_t) slot]->blockWritten (numSamples);
 }
@@ -419,7 +438,10 @@ void RecorderEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
 
     const auto rate = device->getCurrentSampleRate();
     sampleRate.store (rate, std::memory_order_relaxed);
-    numActiveInputs.store (device->getActiveInputChannels().countNumberOfSetBits(), std::memory_order_relaxed);
+    const auto active = device->getActiveInputChannels();
+    numActiveInputs.store (active.countNumberOfSetBits(), std::memory_order_relaxed);
+    mapInputs (active);
+    deviceRunning.store (true);
 
     if (numTracks.load (std::memory_order_relaxed) == 0)
         useDefaultTracks (juce::jmin (numActiveInputs.load (std::memory_order_relaxed), maxTracks));
@@ -458,8 +480,47 @@ void RecorderEngine::useDefaultTracks (int count)
     numTracks.store (count, std::memory_order_relaxed);
 }
 
+// The device hands the callback its active inputs only, packed in order: input
+// k is at the number of active inputs below k.
+void RecorderEngine::mapInputs (const juce::BigInteger& active)
+{
+    int packed = 0;
+
+    for (int k = 0; k < maxInputChannels; ++k)
+        packedIndices[(size_t) k] = active[k] ? packed++ : -1;
+}
+
+int RecorderEngine::packedIndexOf (int inputChannel) const noexcept
+{
+    return inputChannel >= 0 && inputChannel < maxInputChannels ? packedIndices[(size_t) inputChannel] : -1;
+}
+
+bool RecorderEngine::hasInput (int slot) const
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    return isValidSlot (slot) && packedIndexOf (tracks[(size_t) slot].inputChannel.load (std::memory_order_relaxed)) >= 0;
+}
+
+int RecorderEngine::armedTracksWithoutInput() const
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (! deviceRunning.load())
+        return 0;
+
+    int count = 0;
+
+    for (int i = 0; i < numTracks.load (std::memory_order_relaxed); ++i)
+        if (isArmed (i) && ! hasInput (i))
+            ++count;
+
+    return count;
+}
+
 void RecorderEngine::audioDeviceStopped()
 {
+    deviceRunning.store (false);
+
     if (juce::MessageManager::existsAndIsCurrentThread())
         endTakeForDevice();
     else

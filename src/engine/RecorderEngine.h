@@ -44,14 +44,17 @@ class DiskWriter;
       written by the message thread.
     - names: an immutable list, replaced whole by the message thread with an
       atomic shared_ptr store and read with an atomic load (never on the audio thread).
-    - ppmDecay, vuCoeff: written at the device start, before JUCE lets the
-      device call the callback (its callback lock orders them).
+    - ppmDecay, vuCoeff, packedIndices: written at the device start, before JUCE
+      lets the device call the callback (its callback lock orders them).
 */
 class RecorderEngine final : public juce::AudioIODeviceCallback,
                              private juce::AsyncUpdater
 {
 public:
     static constexpr int maxTracks = 128;
+
+    /** Hardware inputs a track can name; a higher one is never active. */
+    static constexpr int maxInputChannels = 256;
 
     /** The meters' ballistics: the peak meter falls 20 dB in 1.5 s, the VU meter
         integrates over 300 ms. */
@@ -133,6 +136,12 @@ public:
     float ringFillRatio (int slot) const;
     float maxRingFillRatio() const;
 
+    // Message thread: whether a track's hardware input is among the device's
+    // active inputs (an armed one without records silence in its place), and
+    // how many armed tracks are without while a device runs.
+    bool hasInput (int slot) const;
+    int armedTracksWithoutInput() const;
+
     // Message thread (they go through the last take's disk writer, which only
     // that thread replaces): the running take's figures, or the last one's.
     juce::int64 bytesWritten() const;
@@ -155,6 +164,9 @@ private:
 
     static bool isValidSlot (int slot) noexcept { return slot >= 0 && slot < maxTracks; }
     void meterAndRecordSlot (int slot, const float* input, int numSamples, bool isRecording) noexcept;
+    void recordIntoRing (int slot, const float* input, int numSamples) noexcept;
+    void mapInputs (const juce::BigInteger& activeInputs);
+    int packedIndexOf (int inputChannel) const noexcept;
     void useDefaultTracks (int count);
     void setNames (juce::StringArray names);
     void endTakeForDevice();
@@ -175,6 +187,8 @@ private:
     std::atomic<bool> callbackActive { false }; // audio thread; seq_cst set, release clear
     float ppmDecay = 0.9999f;
     float vuCoeff = 0.9f;
+    std::array<int, maxInputChannels> packedIndices {}; // hardware input -> index in the callback's inputs, or -1
+    std::atomic<bool> deviceRunning { false }; // set at the device start, cleared at its stop (any thread)
     std::unique_ptr<DiskWriter> diskWriter;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RecorderEngine)

@@ -354,6 +354,7 @@ void RecorderComponent::updateSafetyStatus()
     inputs.recording = session.isRecording();
     inputs.segmentIndex = engine.currentSegmentIndex();
     inputs.finishingSeconds = session.isFinishing() ? engine.secondsToFinish() : -1.0;
+    inputs.tracksWithoutInput = engine.armedTracksWithoutInput();
 
     const auto [text, colour] = StatusText::safetyStatusFor (inputs);
     statusLabel.setText (text, juce::dontSendNotification);

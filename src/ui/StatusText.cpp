@@ -40,6 +40,9 @@ std::pair<juce::String, juce::Colour> safetyStatusFor (const SafetyInputs& in)
     if (in.droppedSamples >= 1)
         return { "DROPS " + juce::String (in.droppedSamples), red };
 
+    if (in.tracksWithoutInput >= 1)
+        return { "NO INPUT " + juce::String (in.tracksWithoutInput), red };
+
     if (in.finishingSeconds >= 0.0)
         return { "FINISHING " + juce::String (in.finishingSeconds, 1) + " s", amber };
 

@@ -40,10 +40,11 @@ struct SafetyInputs
     bool recording = false;
     int segmentIndex = 1;
     double finishingSeconds = -1.0; // audio still to be written after a stop; negative when all is written
+    int tracksWithoutInput = 0; // armed tracks whose input the device does not deliver
 };
 
-/** The most urgent problem first: write errors, drops, the disk still writing
-    an ended take, buffer, disk time left, then the split part while
-    recording, else "OK". */
+/** The most urgent problem first: write errors, drops, armed tracks without
+    input, the disk still writing an ended take, buffer, disk time left, then
+    the split part while recording, else "OK". */
 std::pair<juce::String, juce::Colour> safetyStatusFor (const SafetyInputs& inputs);
 } // namespace StatusText

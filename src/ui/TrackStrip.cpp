@@ -83,6 +83,14 @@ void TrackStrip::paint (juce::Graphics& g)
     drawMeter (g, { info, 0, w - info, meterH });
     drawWaveform (g, { info, meterH, w - info, h - meterH }, armed);
 
+    // An armed track whose input the device does not deliver records silence.
+    if (armed && ! engine.hasInput (trackIndex))
+    {
+        g.setColour (MeterPalettes::strip.red);
+        g.setFont (juce::Font (10.0f, juce::Font::bold));
+        g.drawText ("NO INPUT", info, meterH, w - info, h - meterH, juce::Justification::centred, true);
+    }
+
     g.setColour (StripColours::separator);
     g.drawHorizontalLine (h - 1, 0.0f, (float) w);
 }

@@ -6,6 +6,7 @@
 #include "JackRig.h"
 #include "support/MessageLoop.h"
 #include "support/TakeCheck.h"
+#include "support/TakeSteps.h"
 #include "support/TestFiles.h"
 #include "support/TestSignal.h"
 #include "ui/RecorderComponent.h"
@@ -199,4 +200,48 @@ TEST (JackEndToEnd, TheServerGoingAwayMidTakeEndsItOnTheMessageThreadWithComplet
 
     for (const auto& f : temp.wavFiles())
         EXPECT_EQ (runProgram ({ "soxi", "-s", f.getFullPathName() }).trim(), juce::String (samples)) << f.getFileName();
+}
+
+// JACK's inputs are active only while connected, and JUCE hands the callback
+// the active ones packed: an unconnected input in the middle must not move the
+// tracks after it onto other inputs.
+TEST (JackEndToEnd, ATrackRecordsItsOwnInputWhateverElseIsConnected)
+{
+    TempFolder temp;
+    JackSession jack;
+    ASSERT_TRUE (jack.error.isEmpty()) << jack.error;
+    auto& [rig, error, session, screen] = jack;
+    auto& engine = session.getEngine();
+    session.loadProject (ProjectDef::makeDefault (4)); // tracks 1-4 on inputs 1-4, armed
+    session.setOutputDirectory (temp.get());
+    ASSERT_TRUE (rig.startFeeder (MOLVANE_JACK_FEEDER, 4, "2")) << "no signal from the feeder";
+
+    // JUCE connects its inputs to the server's capture ports when it opens the
+    // device; with that one gone too, input 2 is not connected at all.
+    runProgram ({ "jack_disconnect", "system:capture_2", "JUCEJack:in_2" });
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return ! engine.hasInput (1); }));
+    EXPECT_TRUE (engine.hasInput (0) && engine.hasInput (2) && engine.hasInput (3));
+    EXPECT_EQ (engine.armedTracksWithoutInput(), 1);
+
+    session.startTake();
+    pump (2000);
+    finishTake (session);
+
+    const auto files = temp.wavFiles();
+    ASSERT_EQ (files.size(), 4);
+    const auto stem = files[0].getFileNameWithoutExtension().upToLastOccurrenceOf ("_Track", false, false);
+    const auto first = readWav (temp.get().getChildFile (stem + "_Track_01.wav"));
+    ASSERT_GT (first.samples.size(), 48000u);
+    const auto startFrame = TestSignal::frameOf (first.samples[0]);
+
+    for (int t = 0; t < 4; ++t)
+    {
+        SCOPED_TRACE (t + 1);
+        const auto wav = readWav (temp.get().getChildFile (stem + "_Track_0" + juce::String (t + 1) + ".wav"));
+        ASSERT_EQ (wav.samples.size(), first.samples.size());
+
+        for (size_t i = 0; i < wav.samples.size(); ++i)
+            ASSERT_EQ (wav.samples[i], t == 1 ? 0 : TestSignal::value24 (t, startFrame + (juce::int64) i)) << "sample " << i;
+    }
 }

@@ -2,10 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
 // A JACK client that plays the test signal into another client's inputs:
-//   molvane_jack_feeder CHANNELS DESTINATION_PREFIX
+//   molvane_jack_feeder CHANNELS DESTINATION_PREFIX [SKIPPED]
 // Output port k (0-based) carries channel k of the signal, stamped with JACK's
 // frame time, and is connected to DESTINATION_PREFIX + (k + 1), for example
-// JUCEJack:in_3. Prints "ready" once every connection is made, and runs until
+// JUCEJack:in_3, unless k + 1 is among the comma-separated SKIPPED numbers. Prints "ready" once every connection is made, and runs until
 // SIGTERM or SIGINT, until the server goes away or until its parent is gone (a
 // stray feeder would share JACK's per-client semaphores with the next one).
 #include "support/TestSignal.h"
@@ -45,11 +45,13 @@ int process (jack_nframes_t nframes, void*)
 
 int main (int argc, char** argv)
 {
-    if (argc != 3)
+    if (argc != 3 && argc != 4)
     {
-        std::fprintf (stderr, "usage: %s CHANNELS DESTINATION_PREFIX\n", argv[0]);
+        std::fprintf (stderr, "usage: %s CHANNELS DESTINATION_PREFIX [SKIPPED]\n", argv[0]);
         return 2;
     }
+
+    const std::string skipped = "," + std::string (argc == 4 ? argv[3] : "") + ",";
 
     const int channels = std::atoi (argv[1]);
     const std::string destination = argv[2];
@@ -90,6 +92,9 @@ int main (int argc, char** argv)
     // The destination may still be registering its ports.
     for (int c = 0; c < channels && ! quit; ++c)
     {
+        if (skipped.find ("," + std::to_string (c + 1) + ",") != std::string::npos)
+            continue;
+
         const auto target = destination + std::to_string (c + 1);
         int tries = 0;
 

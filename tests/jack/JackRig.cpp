@@ -38,11 +38,15 @@ juce::String JackRig::open()
     return {};
 }
 
-bool JackRig::startFeeder (const juce::String& feederPath, int channels)
+bool JackRig::startFeeder (const juce::String& feederPath, int channels, const juce::String& skipped)
 {
     feeder = std::make_unique<juce::ChildProcess>();
+    juce::StringArray command { feederPath, juce::String (channels), "JUCEJack:in_" };
 
-    if (! feeder->start (juce::StringArray { feederPath, juce::String (channels), "JUCEJack:in_" }))
+    if (skipped.isNotEmpty())
+        command.add (skipped);
+
+    if (! feeder->start (command))
         return false;
 
     char text[5] = {};

@@ -16,9 +16,10 @@ public:
     /** Opens the JACK device "system" with up to 128 inputs; the error, or empty. */
     juce::String open();
 
-    /** Starts the feeder on `channels` channels and waits until its signal has
-        reached the engine's slot 0. */
-    bool startFeeder (const juce::String& feederPath, int channels);
+    /** Starts the feeder on `channels` channels, connected to the inputs of the
+        same numbers but the `skipped` ones ("2,5"), and waits until its signal
+        has reached the engine's slot 0. */
+    bool startFeeder (const juce::String& feederPath, int channels, const juce::String& skipped = {});
 
     juce::AudioDeviceManager deviceManager;
     RecorderEngine engine;

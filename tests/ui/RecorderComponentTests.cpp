@@ -207,6 +207,8 @@ TEST (RecorderComponent, SafetyStatusPriorities)
         { { 0, 0, 0.9f, 1000, twoTracks, false, 1, 12.34 }, "FINISHING 12.3 s", amber },
         { { 0, 0, 0.1f, plenty, twoTracks, false, 1, 0.0 }, "FINISHING 0.0 s", amber },
         { { 0, 2, 0.9f, 1000, twoTracks, false, 1, 3.0 }, "DISK ERR 2", red },
+        { { 0, 0, 0.9f, 1000, twoTracks, true, 1, -1.0, 3 }, "NO INPUT 3", red },
+        { { 7, 0, 0.0f, plenty, twoTracks, true, 1, -1.0, 3 }, "DROPS 7", red },
         { { 0, 0, 0.8f, 1000, twoTracks, true, 3 }, "BUFFER 80%", amber },
         { { 0, 0, 0.855f, plenty, twoTracks, false, 1 }, "BUFFER 86%", amber },
         { { 0, 0, 0.799f, 100000000, twoTracks, false, 1 }, "LOW DISK 5m", red },

@@ -151,3 +151,28 @@ TEST_F (StripFixture, ANarrowStripShowsOnlyTheInformationColumn)
     EXPECT_EQ (pixel (image, 179, meterRow), background);
     EXPECT_EQ (pixel (image, 179, centre), background);
 }
+
+TEST_F (StripFixture, AnArmedTrackWhoseInputIsNotDeliveredSaysSoInItsLane)
+{
+    const auto redInLane = [] (const juce::Image& image)
+    {
+        int count = 0;
+
+        for (int x = wellX; x < wellX + wellW; ++x)
+            for (int y = 22; y < 66; ++y)
+                count += pixel (image, x, y) == red ? 1 : 0;
+
+        return count;
+    };
+
+    EXPECT_EQ (redInLane (tickAndPaint()), 0);
+
+    // The track's input 5 is not among the device's one active input.
+    auto project = ProjectDef::makeDefault (1);
+    project.tracks[0].inputChannel = 4;
+    rig.session.loadProject (project);
+    EXPECT_GT (redInLane (tickAndPaint()), 20);
+
+    rig.session.setArmed (0, false);
+    EXPECT_EQ (redInLane (tickAndPaint()), 0);
+}
