@@ -205,6 +205,52 @@ TEST (DiskWriter, ATakeNeverOverwritesOrAppendsToAnExistingFile)
     EXPECT_EQ (rig.engine.diskWriteErrors(), 0);
 }
 
+TEST (DiskWriter, EverySessionNameGetsItsOwnFilesEvenWithSeparatorsOrTooLong)
+{
+    // "," and ";" would split a wildcard pattern: the same-second check must
+    // still see the earlier take.
+    {
+        Rig rig (48000.0, 512, 1, projectWith ({ { "A", 0, true } }, "Gig, Live; 1"));
+        const auto now = juce::Time::getCurrentTime();
+
+        for (int s = 0; s < 4; ++s)
+            rig.temp.get().getChildFile ("Gig,_Live;_1_" + (now + juce::RelativeTime::seconds (s)).formatted ("%Y%m%d_%H%M%S") + "_A.wav").replaceWithText ("earlier take");
+
+        rig.start();
+        rig.feeder.feed (1024);
+        rig.engine.stopRecording();
+        rig.engine.waitUntilFinished();
+        EXPECT_EQ (rig.engine.diskWriteErrors(), 0);
+        const auto files = rig.temp.get().findChildFiles (juce::File::findFiles, false, "*-2_A.wav");
+        ASSERT_EQ (files.size(), 1);
+        EXPECT_EQ (readWav (files[0]).samples.size(), 1024u);
+    }
+
+    // Names far beyond the 255 bytes a file name may have (two-byte characters
+    // in the session), two tracks alike for their first 250 characters, split on.
+    {
+        const auto longName = juce::String::repeatedString ("x", 250);
+        Rig rig (100.0, 512, 2, projectWith ({ { longName + "1", 0, true }, { longName + "2", 1, true } }, juce::String::repeatedString (juce::String (juce::CharPointer_UTF8 ("\xc3\xa9")), 200)));
+        rig.settings.splitMinutes = 60;
+        rig.start();
+        rig.feeder.feed (1024);
+        rig.engine.stopRecording();
+        rig.engine.waitUntilFinished();
+        EXPECT_EQ (rig.engine.diskWriteErrors(), 0);
+
+        const auto files = rig.temp.wavFiles();
+        ASSERT_EQ (files.size(), 2);
+        EXPECT_NE (files[0].getFileName(), files[1].getFileName());
+
+        for (const auto& f : files)
+        {
+            EXPECT_LE (f.getFileName().getNumBytesAsUTF8(), 255u) << f.getFileName();
+            EXPECT_TRUE (f.getFileName().contains ("_part001_xxxx")) << f.getFileName();
+            EXPECT_EQ (readWav (f).samples.size(), 1024u);
+        }
+    }
+}
+
 TEST (DiskWriter, SplitPartsAreNumberedAndTheirTimeReferencesLineUp)
 {
     // 60 minutes at 100 Hz: 360000 samples, so each full part holds 44 chunks.

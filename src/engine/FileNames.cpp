@@ -18,10 +18,20 @@ juce::String chooseTakeStem (const juce::File& folder, const juce::String& safeS
 {
     const auto base = safeSession + "_" + timestamp;
 
-    // The session name is already safe, so it holds no wildcard characters.
-    const auto isTaken = [&folder] (const juce::String& stem)
+    // Names are compared as they are: a wildcard pattern would be split at any
+    // "," or ";" in the session name and match nothing.
+    juce::StringArray existing;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+        existing.add (entry.getFile().getFileName());
+
+    const auto isTaken = [&existing] (const juce::String& stem)
     {
-        return ! folder.findChildFiles (juce::File::findFilesAndDirectories, false, stem + "_*").isEmpty();
+        for (const auto& name : existing)
+            if (name.startsWith (stem + "_"))
+                return true;
+
+        return false;
     };
 
     if (! isTaken (base))
@@ -30,6 +40,57 @@ juce::String chooseTakeStem (const juce::File& folder, const juce::String& safeS
     for (int n = 2;; ++n)
         if (const auto candidate = base + "-" + juce::String (n); ! isTaken (candidate))
             return candidate;
+}
+
+TakeNames nameTake (const juce::File& folder, const juce::String& session, const juce::String& timestamp, const juce::StringArray& trackNames, const juce::Array<bool>& used)
+{
+    // Around the names: "_" + timestamp + "-NNN", the part suffix, "_", ".wav".
+    const int fixedBytes = 1 + (int) timestamp.getNumBytesAsUTF8() + 4 + partSuffixBytes + 1 + 4;
+    constexpr int leastTrackBytes = 32;
+
+    TakeNames names;
+    names.stem = chooseTakeStem (folder, fitTo (makeSafe (session), maxFileNameBytes - fixedBytes - leastTrackBytes), timestamp);
+
+    juce::StringArray safeNames;
+
+    for (const auto& name : trackNames)
+        safeNames.add (makeSafe (name));
+
+    const int trackBytes = maxFileNameBytes - (int) names.stem.getNumBytesAsUTF8() - partSuffixBytes - 1 - 4;
+    names.tracks = trackFileNames (safeNames, used, trackBytes);
+    return names;
+}
+
+juce::String fitTo (const juce::String& name, int maxBytes)
+{
+    auto fitted = name;
+
+    while (fitted.isNotEmpty() && (int) fitted.getNumBytesAsUTF8() > maxBytes)
+        fitted = fitted.dropLastCharacters (1);
+
+    return fitted;
+}
+
+juce::StringArray trackFileNames (const juce::StringArray& safeNames, const juce::Array<bool>& used, int maxBytes)
+{
+    // A name cut short may meet another, and telling them apart adds a suffix:
+    // cut further until every one fits.
+    for (int limit = maxBytes;; limit -= uniqueSuffixBytes)
+    {
+        juce::StringArray fitted;
+
+        for (const auto& name : safeNames)
+            fitted.add ((int) name.getNumBytesAsUTF8() > maxBytes ? fitTo (name, limit) : name);
+
+        const auto unique = makeUnique (fitted, used);
+        bool allFit = true;
+
+        for (const auto& name : unique)
+            allFit = allFit && (int) name.getNumBytesAsUTF8() <= maxBytes;
+
+        if (allFit || limit <= uniqueSuffixBytes)
+            return unique;
+    }
 }
 
 juce::StringArray makeUnique (const juce::StringArray& names, const juce::Array<bool>& used)

@@ -20,6 +20,37 @@ juce::String partSuffix (int part, bool splitting);
         name starts with (followed by "_"). Every file of a take shares it. */
 juce::String chooseTakeStem (const juce::File& folder, const juce::String& safeSession, const juce::String& timestamp);
 
+/** The longest file name the file systems we write to take, in bytes. */
+constexpr int maxFileNameBytes = 255;
+
+/** Room for "_part" and up to four digits. */
+constexpr int partSuffixBytes = 9;
+
+/** Room for the most that makeUnique appends ("_128_99"). */
+constexpr int uniqueSuffixBytes = 8;
+
+/** A take's names: the stem every file starts with, and each track's part. */
+struct TakeNames
+{
+    juce::String stem;
+    juce::StringArray tracks;
+};
+
+/** The names of a take of `session` starting at `timestamp` in `folder`, for
+        tracks of the given names of which `used` ones get files: made safe, the
+        stem from chooseTakeStem, the tracks' from makeUnique. Where a whole
+        file name ("<stem>_partNNN_<track>.wav") would not fit in
+        maxFileNameBytes, the session name and then the track names are cut
+        short, the latter still distinct. */
+TakeNames nameTake (const juce::File& folder, const juce::String& session, const juce::String& timestamp, const juce::StringArray& trackNames, const juce::Array<bool>& used);
+
+/** The name cut at a character boundary to at most maxBytes bytes of UTF-8. */
+juce::String fitTo (const juce::String& name, int maxBytes);
+
+/** makeUnique's names, where any longer than maxBytes is first cut short so
+        that every result fits in maxBytes and they still differ. */
+juce::StringArray trackFileNames (const juce::StringArray& safeNames, const juce::Array<bool>& used, int maxBytes);
+
 /** Names that differ (ignoring case) from every earlier used one: a repeated name gets
         "_" + its 1-based position appended (then "_2", "_3" ... if even that is taken). */
 juce::StringArray makeUnique (const juce::StringArray& names, const juce::Array<bool>& used);

@@ -140,7 +140,6 @@ TakeDescription RecorderEngine::beginCapture (const TakeSettings& settings)
     TakeDescription take;
     take.folder = settings.folder;
     take.sessionName = settings.sessionName;
-    take.takeStem = FileNames::chooseTakeStem (settings.folder, FileNames::makeSafe (settings.sessionName), juce::Time::getCurrentTime().formatted ("%Y%m%d_%H%M%S"));
     take.frameRate = frameRate.isNotEmpty() ? frameRate : juce::String (ProjectDef::defaultFrameRate);
     take.sampleRate = (int) getSampleRate();
     take.splitMinutes = settings.splitMinutes;
@@ -148,16 +147,17 @@ TakeDescription RecorderEngine::beginCapture (const TakeSettings& settings)
     // Which tracks get a file is fixed here; two armed tracks with the same name
     // must still get two files.
     const int count = trackCount();
-    juce::StringArray safeNames;
+    juce::StringArray trackNames;
     juce::Array<bool> armed;
 
     for (int i = 0; i < count; ++i)
     {
-        safeNames.add (FileNames::makeSafe (getTrackName (i)));
+        trackNames.add (getTrackName (i));
         armed.add (isArmed (i));
     }
 
-    const auto fileNames = FileNames::makeUnique (safeNames, armed);
+    const auto takeNames = FileNames::nameTake (settings.folder, settings.sessionName, juce::Time::getCurrentTime().formatted ("%Y%m%d_%H%M%S"), trackNames, armed);
+    take.takeStem = takeNames.stem;
 
     for (int i = 0; i < count; ++i)
     {
@@ -167,7 +167,7 @@ TakeDescription RecorderEngine::beginCapture (const TakeSettings& settings)
         droppedCounts[(size_t) i].store (0);
 
         if (armed[i])
-            take.tracks.push_back ({ fileNames[i], rings[(size_t) i].get(), dropGaps[(size_t) i].get() });
+            take.tracks.push_back ({ takeNames.tracks[i], rings[(size_t) i].get(), dropGaps[(size_t) i].get() });
     }
 
     samplesRecorded.store (0);
