@@ -82,7 +82,7 @@ void MainWindow::endTakeThen (std::function<void()> next)
         session->stopTake();
 
     if (session != nullptr && session->isFinishing())
-        startTimerHz (RecorderSession::finishPollHz);
+        startTimerHz (RecorderSession::pollHz);
     else
         timerCallback();
 }

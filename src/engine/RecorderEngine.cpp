@@ -442,6 +442,7 @@ void RecorderEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
     numActiveInputs.store (active.countNumberOfSetBits(), std::memory_order_relaxed);
     mapInputs (active);
     deviceRunning.store (true);
+    runningDevice.store (device);
 
     if (numTracks.load (std::memory_order_relaxed) == 0)
         useDefaultTracks (juce::jmin (numActiveInputs.load (std::memory_order_relaxed), maxTracks));
@@ -517,9 +518,17 @@ int RecorderEngine::armedTracksWithoutInput() const
     return count;
 }
 
+int RecorderEngine::deviceXRuns() const
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    const auto* device = runningDevice.load();
+    return device != nullptr ? juce::jmax (0, device->getXRunCount()) : 0;
+}
+
 void RecorderEngine::audioDeviceStopped()
 {
     deviceRunning.store (false);
+    runningDevice.store (nullptr);
 
     if (juce::MessageManager::existsAndIsCurrentThread())
         endTakeForDevice();

@@ -131,6 +131,7 @@ public:
     WaveformBuffer* getWaveformBuffer (int slot);
     TrackRingBuffer* getRingBuffer (int slot); // only for a consumer while no disk writer runs
     double getRecordingSeconds() const;
+    juce::int64 samplesCaptured() const noexcept { return samplesRecorded.load (std::memory_order_relaxed); }
     juce::int64 droppedSamples (int slot) const;
     juce::int64 totalDroppedSamples() const;
     float ringFillRatio (int slot) const;
@@ -141,6 +142,9 @@ public:
     // how many armed tracks are without while a device runs.
     bool hasInput (int slot) const;
     int armedTracksWithoutInput() const;
+
+    /** The running device's count of over- and underruns, where it keeps one. */
+    int deviceXRuns() const;
 
     // Message thread (they go through the last take's disk writer, which only
     // that thread replaces): the running take's figures, or the last one's.
@@ -189,6 +193,7 @@ private:
     float vuCoeff = 0.9f;
     std::array<int, maxInputChannels> packedIndices {}; // hardware input -> index in the callback's inputs, or -1
     std::atomic<bool> deviceRunning { false }; // set at the device start, cleared at its stop (any thread)
+    std::atomic<juce::AudioIODevice*> runningDevice { nullptr }; // the same; JUCE deletes a device only after its stop
     std::unique_ptr<DiskWriter> diskWriter;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RecorderEngine)

@@ -28,6 +28,7 @@ RecorderSession::RecorderSession (juce::AudioDeviceManager& dm)
 
     deviceManager.addAudioCallback (&engine);
     deviceManager.addChangeListener (this);
+    startTimerHz (pollHz);
 }
 
 RecorderSession::~RecorderSession()
@@ -98,6 +99,7 @@ StartAnswer RecorderSession::startTake()
     if (answer.outcome != StartAnswer::Outcome::refused)
     {
         engine.startRecording (takeSettings());
+        watchdog.takeStarted();
         tell (&Listener::transportChanged);
     }
 
@@ -119,20 +121,26 @@ void RecorderSession::stopTake()
     watchTheFinish();
 }
 
-// Polls the disk thread until the ended take is on disk, then says so.
+// The timer polls the disk thread until the ended take is on disk, then says so.
 void RecorderSession::watchTheFinish()
 {
-    startTimerHz (finishPollHz);
-    timerCallback();
+    finishWatched = true;
+    checkTheFinish();
+}
+
+void RecorderSession::checkTheFinish()
+{
+    if (! finishWatched || isFinishing())
+        return;
+
+    finishWatched = false;
+    tell (&Listener::takeWritten);
 }
 
 void RecorderSession::timerCallback()
 {
-    if (isFinishing())
-        return;
-
-    stopTimer();
-    tell (&Listener::takeWritten);
+    watchdog.tick (juce::Time::getMillisecondCounterHiRes());
+    checkTheFinish();
 }
 
 void RecorderSession::toggleTake()

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "AudioWatchdog.h"
 #include "RemoteSettings.h"
 #include "StartPolicy.h"
 #include "engine/RecorderEngine.h"
@@ -22,8 +23,8 @@ class RecorderSession final : private juce::ChangeListener,
                               private juce::Timer
 {
 public:
-    /** How often the end of a take's writing is checked. */
-    static constexpr int finishPollHz = 10;
+    /** How often the audio and the end of a take's writing are checked. */
+    static constexpr int pollHz = 10;
 
     /** The name of the takes' files when the project has none. */
     static constexpr const char* defaultSessionName = "Session";
@@ -89,6 +90,12 @@ public:
     bool isRecording() const noexcept { return engine.isRecording(); }
     bool isFinishing() const { return engine.isFinishing(); }
 
+    /** During a take: no audio has arrived for AudioWatchdog::silenceLimitMs. */
+    bool isAudioMissing() const noexcept { return watchdog.isAudioMissing(); }
+
+    /** The device's over- and underruns during the take. */
+    int xRunsInTake() const noexcept { return watchdog.xRunsInTake(); }
+
     /** Slots outside the tracks change nothing. */
     void setArmed (int slot, bool armed);
     void armAll (bool armed);
@@ -110,6 +117,7 @@ private:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void timerCallback() override;
     void watchTheFinish();
+    void checkTheFinish();
     TakeSettings takeSettings() const;
 
     /** Calls `method` on every listener; one removed by an earlier call is skipped. */
@@ -123,6 +131,8 @@ private:
     int splitMinutes = 0;
     RemoteSettings remoteSettings;
     juce::Array<Listener*> listeners;
+    AudioWatchdog watchdog { engine };
+    bool finishWatched = false; // a stopped take whose end on disk is still to be told
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RecorderSession)
 };

@@ -355,6 +355,8 @@ void RecorderComponent::updateSafetyStatus()
     inputs.segmentIndex = engine.currentSegmentIndex();
     inputs.finishingSeconds = session.isFinishing() ? engine.secondsToFinish() : -1.0;
     inputs.tracksWithoutInput = engine.armedTracksWithoutInput();
+    inputs.audioMissing = session.isAudioMissing();
+    inputs.xRuns = session.xRunsInTake();
 
     const auto [text, colour] = StatusText::safetyStatusFor (inputs);
     statusLabel.setText (text, juce::dontSendNotification);

@@ -34,6 +34,9 @@ juce::String formatRemainingTime (double seconds)
 
 std::pair<juce::String, juce::Colour> safetyStatusFor (const SafetyInputs& in)
 {
+    if (in.audioMissing)
+        return { "NO AUDIO", red };
+
     if (in.writeErrors >= 1)
         return { "DISK ERR " + juce::String (in.writeErrors), red };
 
@@ -45,6 +48,9 @@ std::pair<juce::String, juce::Colour> safetyStatusFor (const SafetyInputs& in)
 
     if (in.finishingSeconds >= 0.0)
         return { "FINISHING " + juce::String (in.finishingSeconds, 1) + " s", amber };
+
+    if (in.xRuns >= 1)
+        return { "XRUNS " + juce::String (in.xRuns), amber };
 
     if (in.maxRingFill >= bufferWarningFill)
         return { "BUFFER " + juce::String ((int) std::lround (in.maxRingFill * 100.0f)) + "%", amber };

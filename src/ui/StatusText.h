@@ -41,10 +41,12 @@ struct SafetyInputs
     int segmentIndex = 1;
     double finishingSeconds = -1.0; // audio still to be written after a stop; negative when all is written
     int tracksWithoutInput = 0; // armed tracks whose input the device does not deliver
+    bool audioMissing = false; // a take runs but no audio arrives
+    int xRuns = 0; // the device's over- and underruns in the take
 };
 
-/** The most urgent problem first: write errors, drops, armed tracks without
-    input, the disk still writing an ended take, buffer, disk time left, then
-    the split part while recording, else "OK". */
+/** The most urgent problem first: no audio arriving, write errors, drops,
+    armed tracks without input, the disk still writing an ended take, xruns,
+    buffer, disk time left, then the split part while recording, else "OK". */
 std::pair<juce::String, juce::Colour> safetyStatusFor (const SafetyInputs& inputs);
 } // namespace StatusText

@@ -184,3 +184,34 @@ TEST (RecorderSession, TakeSettingsTransportAndArmingWithoutAScreen)
     session.loadProject (ProjectDef::makeDefault (3));
     EXPECT_EQ (rig.told.events.joinIntoString (","), "remote,tracks");
 }
+
+TEST (RecorderSession, AudioThatStopsArrivingAndDeviceXRunsShowDuringATake)
+{
+    TempFolder temp;
+    SessionRig rig (48000.0, 2, 2);
+    auto& session = rig.session;
+    session.setOutputDirectory (temp.get());
+    EngineFeeder feeder (session.getEngine(), 2, 512);
+    rig.device.xRuns = 3; // before the take: not its business
+
+    session.startTake();
+    feeder.feed (512);
+    pump (200);
+    EXPECT_FALSE (session.isAudioMissing());
+    EXPECT_EQ (session.xRunsInTake(), 0);
+
+    // No block for longer than the limit; then the device reports two xruns.
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return session.isAudioMissing(); },
+                            2000));
+    rig.device.xRuns = 5;
+    feeder.feed (512);
+    pump (150);
+    EXPECT_FALSE (session.isAudioMissing());
+    EXPECT_EQ (session.xRunsInTake(), 2);
+
+    // Between takes nothing is missing.
+    finishTake (session);
+    pump (700);
+    EXPECT_FALSE (session.isAudioMissing());
+}

@@ -34,6 +34,9 @@ public:
     juce::BigInteger getActiveInputChannels() const override { return inputs; }
     int getOutputLatencyInSamples() override { return 0; }
     int getInputLatencyInSamples() override { return 0; }
+    int getXRunCount() const noexcept override { return xRuns; }
+
+    int xRuns = 0; // what the device reports
 
 private:
     double sampleRate;
