@@ -1,7 +1,6 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DiskWriter.h"
-#include "FileNames.h"
 #include "RecordingFormat.h"
 
 #if JUCE_USE_SSE_INTRINSICS
@@ -129,8 +128,7 @@ std::unique_ptr<juce::AudioFormatWriter> DiskWriter::openWriter (const TakeDescr
     metadata.set ("bwav time reference", juce::String (timeReference));
     metadata.set ("bwav coding history", "Molvane; sampleRate=" + juce::String (take.sampleRate) + "; bitDepth=" + juce::String (RecordingFormat::bitsPerSample) + "; frameRate=" + take.frameRate + "fps");
 
-    const auto file = take.folder.getChildFile (take.takeStem + FileNames::partSuffix (part, take.splitMinutes >= 1)
-                                                + "_" + track.fileName + ".wav");
+    const auto file = take.folder.getChildFile (take.fileNameOf (track, part));
 
     // Never append to or overwrite an existing file, and report a file that
     // cannot be made at once rather than letting the take look healthy.

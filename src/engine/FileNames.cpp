@@ -28,7 +28,7 @@ juce::String chooseTakeStem (const juce::File& folder, const juce::String& safeS
     const auto isTaken = [&existing] (const juce::String& stem)
     {
         for (const auto& name : existing)
-            if (name.startsWith (stem + "_"))
+            if (name.startsWith (stem + "_") || name.startsWith (stem + "."))
                 return true;
 
         return false;

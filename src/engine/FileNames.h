@@ -17,7 +17,7 @@ juce::String partSuffix (int part, bool splitting);
 
 /** "<session>_<timestamp>" or, when a file of that take already exists in the
         folder, "<session>_<timestamp>-2", "-3" ... : the first that no existing file
-        name starts with (followed by "_"). Every file of a take shares it. */
+        name starts with (followed by "_" or "."). Every file of a take shares it. */
 juce::String chooseTakeStem (const juce::File& folder, const juce::String& safeSession, const juce::String& timestamp);
 
 /** The longest file name the file systems we write to take, in bytes. */

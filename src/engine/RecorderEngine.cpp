@@ -137,7 +137,8 @@ TakeDescription RecorderEngine::beginCapture (const TakeSettings& settings)
 
     settings.folder.createDirectory();
 
-    TakeDescription take;
+    take = {};
+    take.started = juce::Time::getCurrentTime();
     take.folder = settings.folder;
     take.sessionName = settings.sessionName;
     take.frameRate = frameRate.isNotEmpty() ? frameRate : juce::String (ProjectDef::defaultFrameRate);
@@ -156,7 +157,7 @@ TakeDescription RecorderEngine::beginCapture (const TakeSettings& settings)
         armed.add (isArmed (i));
     }
 
-    const auto takeNames = FileNames::nameTake (settings.folder, settings.sessionName, juce::Time::getCurrentTime().formatted ("%Y%m%d_%H%M%S"), trackNames, armed);
+    const auto takeNames = FileNames::nameTake (settings.folder, settings.sessionName, take.started.formatted ("%Y%m%d_%H%M%S"), trackNames, armed);
     take.takeStem = takeNames.stem;
 
     for (int i = 0; i < count; ++i)
@@ -167,7 +168,7 @@ TakeDescription RecorderEngine::beginCapture (const TakeSettings& settings)
         droppedCounts[(size_t) i].store (0);
 
         if (armed[i])
-            take.tracks.push_back ({ takeNames.tracks[i], rings[(size_t) i].get(), dropGaps[(size_t) i].get() });
+            take.tracks.push_back ({ i, takeNames.tracks[i], rings[(size_t) i].get(), dropGaps[(size_t) i].get() });
     }
 
     samplesRecorded.store (0);

@@ -110,6 +110,9 @@ public:
         or the last take is still being written. */
     TakeDescription beginCapture (const TakeSettings& settings);
 
+    /** The description of the running or last take (empty before the first). */
+    const TakeDescription& getTake() const noexcept { return take; }
+
     /** Stops filling the rings, after any block in flight has landed, so that
         every track ends on the same block. */
     void endCapture();
@@ -195,6 +198,7 @@ private:
     std::atomic<bool> deviceRunning { false }; // set at the device start, cleared at its stop (any thread)
     std::atomic<juce::AudioIODevice*> runningDevice { nullptr }; // the same; JUCE deletes a device only after its stop
     std::unique_ptr<DiskWriter> diskWriter;
+    TakeDescription take; // a copy of the last take's description; message thread
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RecorderEngine)
 };

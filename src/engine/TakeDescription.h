@@ -3,6 +3,7 @@
 #pragma once
 
 #include "DropGapQueue.h"
+#include "FileNames.h"
 #include "TrackRingBuffer.h"
 
 #include <vector>
@@ -21,6 +22,7 @@ struct TakeDescription
     /** One file per recorded track (per part when splitting). */
     struct Track
     {
+        int slot = 0; // the track's index in the project
         juce::String fileName; // "<track>" part of the file name: safe and unique in the take
         TrackRingBuffer* ring = nullptr;
         DropGapQueue* gaps = nullptr;
@@ -32,7 +34,15 @@ struct TakeDescription
     juce::String frameRate; // the project's, or ProjectDef::defaultFrameRate
     int sampleRate = 48000;
     int splitMinutes = 0; // 0: one file per track
+    juce::Time started; // when the take's first sample was captured, by the wall clock
     std::vector<Track> tracks; // the armed tracks, in track order
+
+    /** The name of a track's file of the given part (1 when not splitting):
+        "<stem>[_partNNN]_<track>.wav". */
+    juce::String fileNameOf (const Track& track, int part) const
+    {
+        return takeStem + FileNames::partSuffix (part, splitMinutes >= 1) + "_" + track.fileName + ".wav";
+    }
 
     /** Samples per part, or 0 when not splitting. */
     juce::int64 splitLength() const noexcept { return (juce::int64) splitMinutes * sampleRate * 60; }

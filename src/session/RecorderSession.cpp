@@ -22,6 +22,8 @@ RecorderSession::RecorderSession (juce::AudioDeviceManager& dm)
 
     engine.onTakeEndedByDevice = [this]
     {
+        journal.note ("the audio device stopped: the take ended");
+        journal.stopped();
         tell (&Listener::transportChanged);
         watchTheFinish();
     };
@@ -38,8 +40,19 @@ RecorderSession::~RecorderSession()
     stopTimer();
     deviceManager.removeChangeListener (this);
     engine.onTakeEndedByDevice = nullptr;
-    engine.stopRecording();
+
+    if (isRecording())
+    {
+        engine.stopRecording();
+        journal.stopped();
+        finishWatched = true;
+    }
+
     engine.waitUntilFinished();
+
+    if (finishWatched)
+        journal.written();
+
     deviceManager.removeAudioCallback (&engine);
 }
 
@@ -100,6 +113,7 @@ StartAnswer RecorderSession::startTake()
     {
         engine.startRecording (takeSettings());
         watchdog.takeStarted();
+        journal.begin (describeDevice());
         tell (&Listener::transportChanged);
     }
 
@@ -117,8 +131,21 @@ void RecorderSession::stopTake()
         return;
 
     engine.stopRecording();
+    journal.poll (watchdog.isAudioMissing(), watchdog.xRunsInTake());
+    journal.stopped();
     tell (&Listener::transportChanged);
     watchTheFinish();
+}
+
+juce::String RecorderSession::describeDevice()
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+
+    if (device == nullptr)
+        return "none";
+
+    return device->getTypeName() + " \"" + device->getName() + "\", " + juce::String (device->getActiveInputChannels().countNumberOfSetBits())
+           + " inputs active, " + juce::String (device->getCurrentBufferSizeSamples()) + " samples a block";
 }
 
 // The timer polls the disk thread until the ended take is on disk, then says so.
@@ -134,12 +161,18 @@ void RecorderSession::checkTheFinish()
         return;
 
     finishWatched = false;
+    journal.poll (watchdog.isAudioMissing(), watchdog.xRunsInTake());
+    journal.written();
     tell (&Listener::takeWritten);
 }
 
 void RecorderSession::timerCallback()
 {
     watchdog.tick (juce::Time::getMillisecondCounterHiRes());
+
+    if (isRecording() || finishWatched)
+        journal.poll (watchdog.isAudioMissing(), watchdog.xRunsInTake());
+
     checkTheFinish();
 }
 

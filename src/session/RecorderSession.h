@@ -5,6 +5,7 @@
 #include "AudioWatchdog.h"
 #include "RemoteSettings.h"
 #include "StartPolicy.h"
+#include "TakeJournal.h"
 #include "engine/RecorderEngine.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -59,7 +60,8 @@ public:
     explicit RecorderSession (juce::AudioDeviceManager& deviceManager);
 
     /** Ends a running take, waits without a time limit until its files are
-        written, and unregisters the engine. */
+        written, and unregisters the engine. Each take's log (TakeJournal) is
+        written as things happen. */
     ~RecorderSession() override;
 
     void loadProject (const ProjectDef& project);
@@ -118,6 +120,7 @@ private:
     void timerCallback() override;
     void watchTheFinish();
     void checkTheFinish();
+    juce::String describeDevice();
     TakeSettings takeSettings() const;
 
     /** Calls `method` on every listener; one removed by an earlier call is skipped. */
@@ -132,6 +135,7 @@ private:
     RemoteSettings remoteSettings;
     juce::Array<Listener*> listeners;
     AudioWatchdog watchdog { engine };
+    TakeJournal journal { engine };
     bool finishWatched = false; // a stopped take whose end on disk is still to be told
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RecorderSession)

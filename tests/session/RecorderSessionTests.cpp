@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <unistd.h>
 
 namespace
@@ -214,4 +216,33 @@ TEST (RecorderSession, AudioThatStopsArrivingAndDeviceXRunsShowDuringATake)
     finishTake (session);
     pump (700);
     EXPECT_FALSE (session.isAudioMissing());
+
+    // The take's log says what happened, in order, each with the time of day.
+    const auto logs = temp.get().findChildFiles (juce::File::findFiles, false, "*.log");
+    ASSERT_EQ (logs.size(), 1);
+    const auto stem = logs[0].getFileNameWithoutExtension();
+    EXPECT_TRUE (temp.get().getChildFile (stem + "_Track_01.wav").existsAsFile());
+
+    auto lines = juce::StringArray::fromLines (logs[0].loadFileAsString().trim());
+    const auto timeOfDay = std::regex (R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}  .*)");
+
+    for (auto& line : lines)
+        if (std::regex_match (line.toStdString(), timeOfDay))
+            line = line.substring (25);
+
+    EXPECT_EQ (lines.joinIntoString ("\n"), "Molvane take " + stem + "\n"
+                                                                     "started "
+                                                + lines[1].substring (8) + "\n"
+                                                                           "device: none, 48000 Hz\n"
+                                                                           "split: off\n"
+                                                                           "tracks:\n"
+                                                                           "  1 \"Track 01\" -> "
+                                                + stem + "_Track_01.wav\n"
+                                                         "  2 \"Track 02\" -> "
+                                                + stem + "_Track_02.wav\n"
+                                                         "no audio arriving\n"
+                                                         "audio arriving again\n"
+                                                         "device xruns: 2 in the take\n"
+                                                         "stopped after 1024 samples (0.021 s)\n"
+                                                         "all files written: 6144 bytes of audio, 0 write errors, 0 samples dropped");
 }

@@ -1,0 +1,115 @@
+// Molvane - multitrack recorder
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "TakeJournal.h"
+
+namespace
+{
+juce::String clockTime (const juce::Time& t)
+{
+    return t.formatted ("%Y-%m-%d %H:%M:%S.") + juce::String (t.getMilliseconds()).paddedLeft ('0', 3);
+}
+} // namespace
+
+TakeJournal::TakeJournal (const RecorderEngine& e) : engine (e) {}
+
+TakeJournal::~TakeJournal() = default;
+
+void TakeJournal::begin (const juce::String& deviceDescription)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    const auto& take = engine.getTake();
+    file = std::make_unique<juce::FileOutputStream> (take.folder.getChildFile (take.takeStem + ".log"));
+
+    if (! file->openedOk())
+        file.reset(); // the take's files report the disk's trouble themselves
+
+    dropsSeen.assign (take.tracks.size(), 0);
+    errorsSeen = 0;
+    partSeen = 1;
+    xRunsSeen = 0;
+    audioMissingSeen = false;
+
+    writeLine ("Molvane take " + take.takeStem);
+    writeLine ("started " + clockTime (take.started));
+    writeLine ("device: " + deviceDescription + ", " + juce::String (take.sampleRate) + " Hz");
+    writeLine ("split: " + (take.splitMinutes >= 1 ? juce::String (take.splitMinutes) + " minutes" : juce::String ("off")));
+    writeLine ("tracks:");
+
+    for (const auto& track : take.tracks)
+        writeLine ("  " + juce::String (track.slot + 1) + " \"" + engine.getTrackName (track.slot) + "\""
+                   + (engine.hasInput (track.slot) ? "" : " (its input is not active: silence)")
+                   + " -> " + take.fileNameOf (track, 1));
+}
+
+void TakeJournal::poll (bool audioMissing, int xRuns)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (file == nullptr)
+        return;
+
+    if (audioMissing != audioMissingSeen)
+        note (audioMissing ? "no audio arriving" : "audio arriving again");
+
+    audioMissingSeen = audioMissing;
+
+    const auto& take = engine.getTake();
+
+    for (size_t i = 0; i < take.tracks.size() && i < dropsSeen.size(); ++i)
+    {
+        const auto slot = take.tracks[i].slot;
+
+        if (const auto drops = engine.droppedSamples (slot); drops > dropsSeen[i])
+        {
+            note ("track " + juce::String (slot + 1) + ": " + juce::String (drops - dropsSeen[i]) + " samples dropped, silence in their place ("
+                  + juce::String (drops) + " in the take)");
+            dropsSeen[i] = drops;
+        }
+    }
+
+    if (const auto errors = engine.diskWriteErrors(); errors > errorsSeen)
+    {
+        note ("write errors: " + juce::String (errors) + " in the take");
+        errorsSeen = errors;
+    }
+
+    if (const auto part = engine.currentSegmentIndex(); part > partSeen)
+    {
+        note ("part " + juce::String (part) + " begins");
+        partSeen = part;
+    }
+
+    if (xRuns > xRunsSeen)
+    {
+        note ("device xruns: " + juce::String (xRuns) + " in the take");
+        xRunsSeen = xRuns;
+    }
+}
+
+void TakeJournal::note (const juce::String& text)
+{
+    writeLine (clockTime (juce::Time::getCurrentTime()) + "  " + text);
+}
+
+void TakeJournal::stopped()
+{
+    note ("stopped after " + juce::String (engine.samplesCaptured()) + " samples ("
+          + juce::String (engine.getRecordingSeconds(), 3) + " s)");
+}
+
+void TakeJournal::written()
+{
+    note ("all files written: " + juce::String (engine.bytesWritten()) + " bytes of audio, "
+          + juce::String (engine.diskWriteErrors()) + " write errors, " + juce::String (engine.totalDroppedSamples()) + " samples dropped");
+    file.reset();
+}
+
+void TakeJournal::writeLine (const juce::String& text)
+{
+    if (file == nullptr)
+        return;
+
+    file->writeText (text + "\n", false, false, nullptr);
+    file->flush();
+}

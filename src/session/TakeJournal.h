@@ -1,0 +1,49 @@
+// Molvane - multitrack recorder
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "engine/RecorderEngine.h"
+
+#include <memory>
+#include <vector>
+
+/** A take's log: "<take>.log" next to its files, a plain text that says what
+    was recorded from where into which files, and, each with the time of day,
+    everything that happened to it: audio missing and back, drops, write
+    errors, xruns, new parts, the stop and the end of the writing. A user who
+    finds a gap in a file can read here why. Every line is on disk as soon as
+    it is written.
+
+    Message thread only; it reads the engine's figures when polled.
+*/
+class TakeJournal final
+{
+public:
+    explicit TakeJournal (const RecorderEngine& engine);
+    ~TakeJournal();
+
+    /** Opens the log of the take the engine has just started and writes its head. */
+    void begin (const juce::String& deviceDescription);
+
+    /** Writes what changed since the last poll. */
+    void poll (bool audioMissing, int xRuns);
+
+    /** A line with the time of day. */
+    void note (const juce::String& text);
+
+    /** The take was stopped: what it holds; then closes with `written` once the
+        disk is done. */
+    void stopped();
+    void written();
+
+private:
+    void writeLine (const juce::String& text);
+
+    const RecorderEngine& engine;
+    std::unique_ptr<juce::FileOutputStream> file;
+    std::vector<juce::int64> dropsSeen; // per track of the take
+    int errorsSeen = 0, partSeen = 1, xRunsSeen = 0;
+    bool audioMissingSeen = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TakeJournal)
+};
