@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
 // What is left on disk when things go wrong: a killed process, a full disk.
+#include "engine/DiskWriter.h"
 #include "engine/RecorderEngine.h"
 #include "support/EngineFeeder.h"
 #include "support/FakeAudioDevice.h"
@@ -34,6 +35,25 @@ void expectIntactPrefixes (const juce::Array<juce::File>& files, juce::int64 min
         EXPECT_EQ (soxLength, juce::String ((juce::int64) wav.samples.size()));
     }
 }
+
+/** A take of the test signal on `tracks` tracks of a fake 48 kHz device into
+    `folder`, started; the test feeds it. */
+struct TakeInProgress
+{
+    TakeInProgress (const juce::File& folder, int tracks, const juce::String& name)
+        : device (48000.0, 512, tracks), feeder (engine, tracks, 512)
+    {
+        engine.audioDeviceAboutToStart (&device);
+        auto project = ProjectDef::makeDefault (tracks);
+        project.name = name;
+        engine.loadProject (project);
+        engine.startRecording ({ folder, name });
+    }
+
+    RecorderEngine engine;
+    FakeAudioDevice device;
+    EngineFeeder feeder;
+};
 } // namespace
 
 TEST (DiskFailure, AKilledRecordingLeavesValidFilesWithAllButTheLastMoments)
@@ -94,16 +114,10 @@ TEST (DiskFailure, AFullDiskCountsErrorsAndKeepsWhatWasWritten)
     SmallDisk disk ("3m");
     ASSERT_TRUE (disk.mounted);
 
-    RecorderEngine engine;
-    FakeAudioDevice device (48000.0, 512, 4);
-    engine.audioDeviceAboutToStart (&device);
-    auto project = ProjectDef::makeDefault (4);
-    project.name = "Full";
-    engine.loadProject (project);
-    engine.startRecording ({ disk.get(), project.name });
+    TakeInProgress take (disk.get(), 4, "Full");
+    auto& [engine, device, feeder] = take;
 
     // 10 s of four tracks is 5.8 MB: far more than the disk holds.
-    EngineFeeder feeder (engine, 4, 512);
     feeder.feed (480000);
     juce::Thread::sleep (100);
 
@@ -118,6 +132,83 @@ TEST (DiskFailure, AFullDiskCountsErrorsAndKeepsWhatWasWritten)
     juce::Array<juce::File> sorted (files);
     sorted.sort();
     expectIntactPrefixes (sorted, 8192);
+}
+
+// A disk that fills during a take and is freed again: each track closes its
+// file at the failed write, and once writing works again it goes on in a new
+// file placed at its true position in the take. Only the failed writes are
+// lost; every file left behind is valid.
+TEST (DiskFailure, AFullDiskFreedAgainContinuesEachTrackInANewFileInItsPlace)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+
+    SmallDisk disk ("4m");
+    ASSERT_TRUE (disk.mounted);
+    const auto filler = disk.get().getChildFile ("filler");
+    filler.replaceWithData (std::vector<char> (3 * 1024 * 1024).data(), 3 * 1024 * 1024); // about 1 MB stays free
+
+    TakeInProgress take (disk.get(), 2, "Freed");
+    auto& [engine, device, feeder] = take;
+
+    // 4 s of two tracks is 1.15 MB: a write fails on the way.
+    feeder.feed (4 * 48000);
+
+    for (int tries = 0; tries < 5000 && engine.diskWriteErrors() == 0; ++tries)
+        juce::Thread::sleep (1);
+
+    ASSERT_GT (engine.diskWriteErrors(), 0);
+    feeder.feed (48000); // waits in the ring of a track that failed
+
+    filler.deleteFile();
+    juce::Thread::sleep (1500); // a retry comes within a second
+    feeder.feed (48000);
+    engine.stopRecording();
+    engine.waitUntilFinished();
+    const auto length = feeder.framesFed();
+    int filesInAll = 0;
+
+    for (int track = 0; track < 2; ++track)
+    {
+        SCOPED_TRACE (track + 1);
+        const auto files = disk.get().findChildFiles (juce::File::findFiles, false, "*_Track_0" + juce::String (track + 1) + "*.wav");
+        ASSERT_GE (files.size(), 1);
+        filesInAll += files.size();
+
+        for (const auto& f : files)
+        {
+            const auto wav = readWav (f);
+            EXPECT_TRUE (wav.opened) << f.getFileName();
+            EXPECT_GT (wav.samples.size(), 0u) << f.getFileName();
+            EXPECT_EQ (runProgram ({ "soxi", "-s", f.getFullPathName() }).trim(), juce::String ((juce::int64) wav.samples.size())) << f.getFileName();
+        }
+
+        // The track's time line: its signal everywhere but one stretch of at
+        // most a few failed writes, and the last file running to the end.
+        bool overlaps = false;
+        const auto timeline = trackTimeline (files, overlaps);
+        EXPECT_FALSE (overlaps);
+        ASSERT_EQ ((juce::int64) timeline.size(), length);
+        juce::int64 lostFrom = -1, lostTo = -1;
+
+        for (juce::int64 p = 0; p < length; ++p)
+        {
+            if (! timeline[(size_t) p].has_value())
+            {
+                lostFrom = lostFrom < 0 ? p : lostFrom;
+                EXPECT_TRUE (lostTo < 0 || lostTo == p) << "a second lost stretch at " << p;
+                lostTo = p + 1;
+                continue;
+            }
+
+            ASSERT_EQ (*timeline[(size_t) p], TestSignal::value24 (track, p)) << "position " << p;
+        }
+
+        EXPECT_EQ (lostFrom < 0, files.size() == 1) << "a track goes on in a new file exactly when it lost a write";
+        EXPECT_LE (lostTo - lostFrom, 4 * DiskWriter::chunkSamples);
+    }
+
+    EXPECT_GT (filesInAll, 2);
 }
 
 TEST (DiskFailure, SavingAProjectOntoAFullDiskFailsAndKeepsTheOldFile)

@@ -95,29 +95,34 @@ juce::StringArray trackFileNames (const juce::StringArray& safeNames, const juce
 
 juce::StringArray makeUnique (const juce::StringArray& names, const juce::Array<bool>& used)
 {
-    juce::StringArray result;
+    juce::StringArray result (names);
     juce::StringArray taken;
 
-    for (int i = 0; i < names.size(); ++i)
+    const auto claim = [&] (int i)
     {
         auto name = names[i];
 
-        if (used[i])
+        if (taken.contains (name, true))
         {
-            if (taken.contains (name, true))
-            {
-                const auto base = name + "_" + juce::String (i + 1);
-                name = base;
+            const auto base = name + "_" + juce::String (i + 1);
+            name = base;
 
-                for (int n = 2; taken.contains (name, true); ++n)
-                    name = base + "_" + juce::String (n);
-            }
-
-            taken.add (name);
+            for (int n = 2; taken.contains (name, true); ++n)
+                name = base + "_" + juce::String (n);
         }
 
-        result.add (name);
-    }
+        taken.add (name);
+        result.set (i, name);
+    };
+
+    // The used names first, so that a track that may join later never changes them.
+    for (int i = 0; i < names.size(); ++i)
+        if (used[i])
+            claim (i);
+
+    for (int i = 0; i < names.size(); ++i)
+        if (! used[i])
+            claim (i);
 
     return result;
 }

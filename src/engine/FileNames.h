@@ -51,7 +51,9 @@ juce::String fitTo (const juce::String& name, int maxBytes);
         that every result fits in maxBytes and they still differ. */
 juce::StringArray trackFileNames (const juce::StringArray& safeNames, const juce::Array<bool>& used, int maxBytes);
 
-/** Names that differ (ignoring case) from every earlier used one: a repeated name gets
-        "_" + its 1-based position appended (then "_2", "_3" ... if even that is taken). */
+/** Names that differ from each other (ignoring case): first the used ones, in
+        order, then the others, so that the used ones' names never depend on the
+        others. A name that repeats one already given gets "_" + its 1-based
+        position appended (then "_2", "_3" ... if even that is taken). */
 juce::StringArray makeUnique (const juce::StringArray& names, const juce::Array<bool>& used);
 } // namespace FileNames

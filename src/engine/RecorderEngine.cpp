@@ -167,8 +167,7 @@ TakeDescription RecorderEngine::beginCapture (const TakeSettings& settings)
         dropGaps[(size_t) i]->reset();
         droppedCounts[(size_t) i].store (0);
 
-        if (armed[i])
-            take.tracks.push_back ({ i, takeNames.tracks[i], rings[(size_t) i].get(), dropGaps[(size_t) i].get() });
+        take.tracks.push_back ({ i, armed[i], takeNames.tracks[i], rings[(size_t) i].get(), dropGaps[(size_t) i].get() });
     }
 
     samplesRecorded.store (0);
@@ -318,10 +317,16 @@ void RecorderEngine::audioDeviceIOCallbackWithContext (const float* const* input
     {
         const int packed = packedIndexOf (tracks[(size_t) i].inputChannel.load (std::memory_order_relaxed));
 
+        const bool armed = tracks[(size_t) i].armed.load (std::memory_order_relaxed);
+
         if (packed >= 0 && packed < numInputChannels && inputChannelData[packed] != nullptr)
-            meterAndRecordSlot (i, inputChannelData[packed], numSamples, isRecording);
-        else if (isRecording && tracks[(size_t) i].armed.load (std::memory_order_relaxed))
+            meterAndRecordSlot (i, inputChannelData[packed], numSamples, isRecording && armed);
+        else if (isRecording && armed)
             recordIntoRing (i, nullptr, numSamples); // its input is not active: silence in place
+
+        // A track not armed keeps its place in the take's time, should it record later.
+        if (isRecording && ! armed)
+            dropGaps[(size_t) i]->blockSkipped (numSamples);
     }
 
     if (isRecording)
@@ -354,7 +359,7 @@ float sumOfSquares (const float* x, int n) noexcept
 }
 } // namespace
 
-void RecorderEngine::meterAndRecordSlot (int slot, const float* input, int numSamples, bool isRecording) noexcept
+void RecorderEngine::meterAndRecordSlot (int slot, const float* input, int numSamples, bool record) noexcept
 {
     auto& track = tracks[(size_t) slot];
     auto& wave = *waveforms[(size_t) slot];
@@ -394,7 +399,7 @@ void RecorderEngine::meterAndRecordSlot (int slot, const float* input, int numSa
         track.vuLevel.store (track.vuState, std::memory_order_relaxed);
     }
 
-    if (isRecording && track.armed.load (std::memory_order_relaxed))
+    if (record)
         recordIntoRing (slot, input, numSamples);
 }
 

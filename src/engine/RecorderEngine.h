@@ -170,7 +170,7 @@ private:
     using Names = std::shared_ptr<const juce::StringArray>;
 
     static bool isValidSlot (int slot) noexcept { return slot >= 0 && slot < maxTracks; }
-    void meterAndRecordSlot (int slot, const float* input, int numSamples, bool isRecording) noexcept;
+    void meterAndRecordSlot (int slot, const float* input, int numSamples, bool record) noexcept;
     void recordIntoRing (int slot, const float* input, int numSamples) noexcept;
     void mapInputs (const juce::BigInteger& activeInputs);
     int packedIndexOf (int inputChannel) const noexcept;

@@ -19,10 +19,12 @@
 */
 struct TakeDescription
 {
-    /** One file per recorded track (per part when splitting). */
+    /** Every track of the project: one that records gets a file (per part when
+        splitting, and anew after a write failure). */
     struct Track
     {
         int slot = 0; // the track's index in the project
+        bool armedAtStart = false; // its file is made at once; the others' when they first record
         juce::String fileName; // "<track>" part of the file name: safe and unique in the take
         TrackRingBuffer* ring = nullptr;
         DropGapQueue* gaps = nullptr;
@@ -35,7 +37,7 @@ struct TakeDescription
     int sampleRate = 48000;
     int splitMinutes = 0; // 0: one file per track
     juce::Time started; // when the take's first sample was captured, by the wall clock
-    std::vector<Track> tracks; // the armed tracks, in track order
+    std::vector<Track> tracks; // in track order
 
     /** The name of a track's file of the given part (1 when not splitting):
         "<stem>[_partNNN]_<track>.wav". */

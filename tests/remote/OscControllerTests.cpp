@@ -6,12 +6,15 @@
 #include "support/MessageLoop.h"
 #include "support/RemoteRig.h"
 #include "support/SpawnedProgram.h"
+#include "support/TakeCheck.h"
 #include "support/TakeSteps.h"
 
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
+#include <optional>
 #include <sys/socket.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace
@@ -174,6 +177,75 @@ TEST (OscController, ArmsTracksByTheirAddress)
     rig.send ("/track/4/arm", { "i 0" });
     EXPECT_EQ (rig.armedTracks(), "1110111");
     finishTake (rig.session);
+}
+
+// Arming changes during a take keep every track in time: a track disarmed and
+// armed again has silence for the time between; one first armed late starts
+// its file where it joined; one disarmed to the end stops there. None of them
+// raises a drop, even after longer than the rings hold.
+TEST (OscController, ArmingDuringATakeKeepsEveryTrackInTime)
+{
+    OscRig rig;
+    FakeAudioDevice device (48000.0, 512, 8);
+    auto& engine = rig.session.getEngine();
+    engine.audioDeviceAboutToStart (&device);
+    EngineFeeder feeder (engine, 8, 512);
+    rig.setArmedTracks ("1101000"); // tracks 1, 2 and 4 record from the start
+
+    // When each of tracks 2, 3 and 4 is armed (from - to, in blocks fed).
+    struct Span
+    {
+        int track;
+        juce::int64 from, to;
+    };
+
+    constexpr juce::int64 block = 512, end = 1400;
+    const Span spans[] = { { 1, 0, end }, { 2, 0, 300 }, { 2, 700, end }, { 3, 500, end }, { 4, 0, 900 } };
+    rig.session.startTake();
+
+    for (const auto& [at, address, state] : { std::tuple { 300, "/track/2/arm", "i 0" }, std::tuple { 500, "/track/3/arm", "i 1" }, std::tuple { 700, "/track/2/arm", "i 1" }, std::tuple { 900, "/track/4/recarm", "i 0" }, std::tuple { (int) end, "", "" } })
+    {
+        feeder.feed (at * block - feeder.framesFed());
+
+        if (juce::String (address).isNotEmpty())
+            rig.send (address, { state });
+    }
+
+    finishTake (rig.session);
+    EXPECT_EQ (engine.totalDroppedSamples(), 0);
+    EXPECT_EQ (engine.diskWriteErrors(), 0);
+
+    for (int track = 1; track <= 4; ++track)
+    {
+        SCOPED_TRACE (track);
+        const auto files = rig.temp.get().findChildFiles (juce::File::findFiles, false, "*_Track_0" + juce::String (track) + ".wav");
+        ASSERT_EQ (files.size(), 1);
+        bool overlaps = false;
+        const auto timeline = trackTimeline (files, overlaps);
+        EXPECT_FALSE (overlaps);
+
+        juce::int64 first = -1, last = 0;
+
+        for (const auto& span : spans)
+            if (span.track == track)
+            {
+                first = first < 0 ? span.from * block : first;
+                last = span.to * block;
+            }
+
+        ASSERT_EQ ((juce::int64) timeline.size(), last);
+
+        for (juce::int64 p = 0; p < last; ++p)
+        {
+            bool armed = false;
+
+            for (const auto& span : spans)
+                armed = armed || (span.track == track && p >= span.from * block && p < span.to * block);
+
+            const std::optional<int> expected = p < first ? std::nullopt : std::optional<int> (armed ? TestSignal::value24 (track - 1, p) : 0);
+            ASSERT_EQ (timeline[(size_t) p], expected) << "position " << p;
+        }
+    }
 }
 
 TEST (OscController, IgnoresBundlesAndMalformedPackets)

@@ -1,6 +1,7 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TakeCheck.h"
+#include "TestFiles.h"
 #include "TestSignal.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -77,4 +78,29 @@ juce::int64 checkTake (const juce::File& folder, int tracks, juce::String& probl
     }
 
     return length;
+}
+
+std::vector<std::optional<int>> trackTimeline (const juce::Array<juce::File>& files, bool& overlaps)
+{
+    std::vector<std::optional<int>> timeline;
+    overlaps = false;
+
+    for (const auto& file : files)
+    {
+        const auto wav = readWav (file);
+        const auto start = wav.metadata["bwav time reference"].getLargeIntValue();
+
+        for (size_t i = 0; i < wav.samples.size(); ++i)
+        {
+            const auto position = start + (juce::int64) i;
+
+            if (position >= (juce::int64) timeline.size())
+                timeline.resize ((size_t) position + 1);
+
+            overlaps = overlaps || timeline[(size_t) position].has_value();
+            timeline[(size_t) position] = wav.samples[i];
+        }
+    }
+
+    return timeline;
 }

@@ -1,0 +1,319 @@
+// Molvane - multitrack recorder
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "TrackFileWriter.h"
+#include "RecordingFormat.h"
+
+#if JUCE_USE_SSE_INTRINSICS
+#include <emmintrin.h>
+#endif
+
+namespace
+{
+// Full scale to 24 bits as 2^23, the inverse of how 24-bit interfaces and
+// readers map integers to floats, so that a 24-bit source is written back bit
+// for bit; rounded to nearest (ties to even) and clipped to the 24-bit range.
+// Scaling by a power of two is exact, so float arithmetic rounds correctly.
+// The WAV writer takes the top 24 bits of 32.
+int to24Bit (float x) noexcept
+{
+    return juce::roundToInt (juce::jlimit (-8388608.0f, 8388607.0f, x * 8388608.0f)) * 256;
+}
+
+void convertTo24Bit (const float* source, int* dest, int count) noexcept
+{
+    int i = 0;
+
+#if JUCE_USE_SSE_INTRINSICS
+    const auto scale = _mm_set1_ps (8388608.0f);
+    const auto low = _mm_set1_ps (-8388608.0f);
+    const auto high = _mm_set1_ps (8388607.0f);
+
+    for (; i + 4 <= count; i += 4)
+    {
+        const auto x = _mm_min_ps (_mm_max_ps (_mm_mul_ps (_mm_loadu_ps (source + i), scale), low), high);
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (dest + i), _mm_slli_epi32 (_mm_cvtps_epi32 (x), 8));
+    }
+#endif
+
+    for (; i < count; ++i)
+        dest[i] = to24Bit (source[i]);
+}
+} // namespace
+
+TrackFileWriter::TrackFileWriter (const TakeDescription& t, const TakeDescription::Track& tr, Counters& c, std::vector<int>& buffer)
+    : take (t),
+      track (tr),
+      counters (c),
+      chunk (buffer),
+      partLength (t.splitLength() > 0 ? (t.splitLength() + chunkSamples - 1) / chunkSamples * chunkSamples : 0)
+{
+}
+
+TrackFileWriter::~TrackFileWriter() = default;
+
+void TrackFileWriter::start()
+{
+    // A file that cannot be made counts as an error at once, not at the first
+    // sample, so that the take never looks healthy without it.
+    if (track.armedAtStart)
+    {
+        begun = true;
+        openFile (juce::Time::getMillisecondCounter());
+    }
+}
+
+void TrackFileWriter::refreshHeader()
+{
+    if (writer != nullptr)
+        writer->flush();
+}
+
+// Destroying a writer rewrites its header with the final sizes and closes the file.
+void TrackFileWriter::close()
+{
+    writer.reset();
+}
+
+//==============================================================================
+// While recording only whole chunks go to disk; the final pass writes what is
+// left, in chunk-sized pieces. No piece crosses the start of a part.
+void TrackFileWriter::drain (bool final, juce::uint32 nowMs)
+{
+    if (failing && (final || (juce::int32) (nowMs - retryAt) >= 0) && ! openFile (nowMs))
+        return;
+
+    if (failing)
+        return; // what arrives meanwhile waits in the ring
+
+    if (! begun)
+    {
+        skipStretchBeforeFirstSample();
+
+        if (track.ring->getFill() == 0)
+            return;
+
+        begun = true;
+
+        if (! openFile (nowMs))
+            return;
+    }
+
+    for (auto ready = samplesReady (final); ready >= (final ? 1 : chunkSamples);)
+    {
+        if (partLength > 0 && timeline >= partEnd())
+        {
+            writer.reset(); // completes and closes the part's file
+
+            if (! openFile (nowMs))
+                return;
+        }
+
+        auto count = juce::jmin (ready, (juce::int64) chunkSamples);
+
+        if (partLength > 0)
+            count = juce::jmin (count, partEnd() - timeline);
+
+        takeSamples ((int) count);
+
+        // One write of a whole chunk is larger than the stream's buffer, so it
+        // reaches the file in one system call and the header never counts
+        // samples that are not in the file.
+        const int* channels[] = { chunk.data(), nullptr };
+
+        if (! writer->write (channels, (int) count))
+        {
+            fail (nowMs); // the piece is lost; the track goes on in a new file
+            return;
+        }
+
+        counters.bytesWritten.fetch_add (count * RecordingFormat::bytesPerSample, std::memory_order_relaxed);
+        samplesInFile += count;
+        ready -= count;
+    }
+}
+
+// Ring samples waiting plus the silence owed before them. A stretch at the
+// ring's current end can still grow while the recording runs, so it counts
+// only in the final pass, and then only if it is silence: a track disarmed
+// to the end stops where it was disarmed.
+juce::int64 TrackFileWriter::samplesReady (bool final) const
+{
+    const juce::int64 fill = track.ring->getFill();
+    const auto produced = ringTaken + fill;
+    auto ready = fill;
+
+    for (juce::uint32 k = 0;; ++k)
+    {
+        const auto* gap = track.gaps->peek (k);
+
+        if (gap == nullptr || (gap->position >= produced && ! (final && gap->silence)))
+            break;
+
+        ready += gap->length.load (std::memory_order_relaxed) - (k == 0 ? gapTaken : 0);
+    }
+
+    return ready;
+}
+
+// Before its first sample a track that was not armed has no file: the time
+// without arming only moves where its file will start.
+void TrackFileWriter::skipStretchBeforeFirstSample()
+{
+    for (const auto* gap = track.gaps->peek (0); gap != nullptr && ! gap->silence; gap = track.gaps->peek (0))
+    {
+        if (gap->position != ringTaken || gap->position >= ringTaken + track.ring->getFill())
+            return; // no sample follows it yet: its length may still grow
+
+        timeline += gap->length.load (std::memory_order_relaxed) - gapTaken;
+        gapTaken = 0;
+        track.gaps->pop();
+    }
+}
+
+// Fills the chunk buffer with `count` samples of the track's timeline, converted
+// for the writer: ring samples, and zeros where the gap queue says so. The
+// caller has checked that they are ready.
+void TrackFileWriter::takeSamples (int count)
+{
+    auto& ring = *track.ring;
+    auto& gaps = *track.gaps;
+
+    for (int done = 0; done < count;)
+    {
+        const auto* gap = gaps.peek (0);
+
+        if (gap != nullptr && gap->position == ringTaken)
+        {
+            const auto length = gap->length.load (std::memory_order_relaxed);
+            const int n = (int) juce::jmin (length - gapTaken, (juce::int64) (count - done));
+            std::fill (chunk.begin() + done, chunk.begin() + done + n, 0);
+            done += n;
+            gapTaken += n;
+
+            if (gapTaken == length)
+            {
+                gaps.pop();
+                gapTaken = 0;
+            }
+
+            continue;
+        }
+
+        auto n = count - done;
+
+        if (gap != nullptr)
+            n = (int) juce::jmin ((juce::int64) n, gap->position - ringTaken);
+
+        const int start = ring.readPos.load (std::memory_order_relaxed);
+        const int firstPart = juce::jmin (n, TrackRingBuffer::capacity - start);
+        const auto* source = ring.samples.get();
+        convertTo24Bit (source + start, chunk.data() + done, firstPart);
+        convertTo24Bit (source, chunk.data() + done + firstPart, n - firstPart);
+        ring.readPos.store ((start + n) & (TrackRingBuffer::capacity - 1), std::memory_order_release);
+        done += n;
+        ringTaken += n;
+    }
+
+    timeline += count;
+}
+
+//==============================================================================
+juce::int64 TrackFileWriter::partEnd() const
+{
+    return (juce::int64) part * partLength;
+}
+
+bool TrackFileWriter::openFile (juce::uint32 nowMs)
+{
+    part = partLength > 0 ? (int) (timeline / partLength) + 1 : 1;
+    file = nextFreeFile (part);
+    writer = createWriter (file);
+    samplesInFile = 0;
+
+    if (writer == nullptr)
+    {
+        fail (nowMs);
+        return false;
+    }
+
+    failing = false;
+
+    for (auto highest = counters.highestPart.load (std::memory_order_relaxed); part > highest;)
+        if (counters.highestPart.compare_exchange_weak (highest, part, std::memory_order_relaxed))
+            break;
+
+    return true;
+}
+
+void TrackFileWriter::fail (juce::uint32 nowMs)
+{
+    counters.writeErrors.fetch_add (1, std::memory_order_relaxed);
+
+    // A file that got no sample before the failure would be left empty.
+    if (writer != nullptr && samplesInFile == 0)
+    {
+        writer.reset();
+        file.deleteFile();
+    }
+
+    writer.reset();
+    failing = true;
+    retryAt = nowMs + retryMs;
+}
+
+// The part's name, or, when a file of that name is there already (one closed
+// after a failed write), the same name with "-2", "-3" ... before ".wav".
+juce::File TrackFileWriter::nextFreeFile (int partNumber) const
+{
+    const auto first = take.folder.getChildFile (take.fileNameOf (track, partNumber));
+
+    if (! first.exists())
+        return first;
+
+    for (int n = 2;; ++n)
+        if (const auto next = first.getSiblingFile (first.getFileNameWithoutExtension() + "-" + juce::String (n) + ".wav"); ! next.exists())
+            return next;
+}
+
+// Never appends to or overwrites a file. On a full disk the header cannot be
+// written: the file is removed again rather than left empty.
+std::unique_ptr<juce::AudioFormatWriter> TrackFileWriter::createWriter (const juce::File& target) const
+{
+    if (! take.folder.isDirectory() || target.exists())
+        return nullptr;
+
+    auto stream = std::make_unique<juce::FileOutputStream> (target, streamBufferBytes);
+
+    if (! stream->openedOk())
+        return nullptr;
+
+    const auto now = juce::Time::getCurrentTime();
+    const auto timeReference = timeline;
+
+    juce::StringPairArray metadata;
+    metadata.set ("bwav description", "Molvane session: " + take.sessionName + " | Frame rate: " + take.frameRate + " fps");
+    metadata.set ("bwav originator", "Molvane");
+    metadata.set ("bwav originator ref", take.sessionName);
+    metadata.set ("bwav origination date", now.formatted ("%Y-%m-%d"));
+    metadata.set ("bwav origination time", now.formatted ("%H:%M:%S"));
+    metadata.set ("bwav time reference", juce::String (timeReference));
+    metadata.set ("bwav coding history", "Molvane; sampleRate=" + juce::String (take.sampleRate) + "; bitDepth=" + juce::String (RecordingFormat::bitsPerSample) + "; frameRate=" + take.frameRate + "fps");
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> created (wav.createWriterFor (stream.get(), (double) take.sampleRate, 1, RecordingFormat::bitsPerSample, metadata, 0));
+
+    if (created != nullptr)
+    {
+        stream.release(); // the writer owns it now
+        created->flush();
+    }
+
+    if (created == nullptr || target.getSize() == 0)
+    {
+        created.reset();
+        stream.reset();
+        target.deleteFile();
+    }
+
+    return created;
+}

@@ -1,0 +1,83 @@
+// Molvane - multitrack recorder
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "TakeDescription.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+/** One track's files in a take, written from its ring on the disk thread.
+
+    The track's timeline is the take's: every sample it takes from the ring, and
+    every stretch of silence its gap queue records, moves it on, so each file's
+    time reference is the take position of its first sample and all tracks stay
+    aligned. A file is made at the start when the track is armed then, else when
+    its first sample arrives (a stretch without arming before that only moves
+    the start). Parts begin at the same take positions for every track. A write
+    that fails closes the file (its header valid) and the track goes on in a new
+    file ("...-2.wav") once writing works again, retried once a second; what is
+    captured meanwhile waits in the ring.
+
+    Disk thread only, but for the counters, which are atomics read anywhere.
+*/
+class TrackFileWriter final
+{
+public:
+    /** The figures the disk thread reports for all of a take's tracks. */
+    struct Counters
+    {
+        std::atomic<juce::int64> bytesWritten { 0 };
+        std::atomic<int> writeErrors { 0 };
+        std::atomic<int> highestPart { 1 };
+    };
+
+    static constexpr int chunkSamples = 8192;
+    static constexpr int streamBufferBytes = 16384;
+    static constexpr juce::uint32 retryMs = 1000;
+
+    TrackFileWriter (const TakeDescription& take, const TakeDescription::Track& track, Counters& counters, std::vector<int>& chunk);
+    ~TrackFileWriter();
+
+    /** Makes the first file of a track armed at the start. */
+    void start();
+
+    /** Writes what is ready: whole chunks while recording; in the final pass
+        (after the capture ended) everything, but a last stretch without arming. */
+    void drain (bool final, juce::uint32 nowMs);
+
+    void refreshHeader();
+    void close();
+
+private:
+    juce::int64 samplesReady (bool final) const;
+    void skipStretchBeforeFirstSample();
+    void takeSamples (int count);
+    bool openFile (juce::uint32 nowMs);
+    std::unique_ptr<juce::AudioFormatWriter> createWriter (const juce::File& target) const;
+    juce::File nextFreeFile (int part) const;
+    juce::int64 partEnd() const;
+    void fail (juce::uint32 nowMs);
+
+    const TakeDescription& take;
+    const TakeDescription::Track& track;
+    Counters& counters;
+    std::vector<int>& chunk;
+    const juce::int64 partLength; // a whole number of chunks; 0 when not splitting
+
+    std::unique_ptr<juce::AudioFormatWriter> writer;
+    juce::File file; // the open one
+    juce::int64 samplesInFile = 0;
+    int part = 0; // of the open file
+    juce::int64 timeline = 0; // take position of the next sample
+    juce::int64 ringTaken = 0; // ring samples taken since the start
+    juce::int64 gapTaken = 0; // of the oldest gap
+    bool begun = false; // a file was made (or tried) for this track
+    bool failing = false; // the last write or open failed
+    juce::uint32 retryAt = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackFileWriter)
+};
