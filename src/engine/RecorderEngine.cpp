@@ -171,6 +171,8 @@ TakeDescription RecorderEngine::beginCapture (const TakeSettings& settings)
     }
 
     samplesRecorded.store (0);
+    interruptions.store (0);
+    deviceStoppedAtMs.store (0.0);
     recording.store (true);
     return take;
 }
@@ -439,10 +441,14 @@ void RecorderEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    // A take whose device went away ends before the rings are reset for the new start.
-    endTakeForDevice();
-
+    // A take goes on across a device stop, the time without audio in its files
+    // as silence; audio at another rate cannot join the same files.
     const auto rate = device->getCurrentSampleRate();
+    const bool resuming = recording.load() && rate == getSampleRate();
+
+    if (! resuming)
+        endTakeForDevice();
+
     sampleRate.store (rate, std::memory_order_relaxed);
     const auto active = device->getActiveInputChannels();
     numActiveInputs.store (active.countNumberOfSetBits(), std::memory_order_relaxed);
@@ -454,14 +460,20 @@ void RecorderEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
         useDefaultTracks (juce::jmin (numActiveInputs.load (std::memory_order_relaxed), maxTracks));
 
     const auto sr = (float) rate;
-    const auto blockSize = (float) device->getCurrentBufferSizeSamples();
+    const int blockSize = device->getCurrentBufferSizeSamples();
     ppmDecay = std::pow (10.0f, -ppmFallDb / (sr * 20.0f * ppmFallSeconds));
-    vuCoeff = std::exp (blockSize / (sr * -vuIntegrationSeconds));
+    vuCoeff = std::exp ((float) blockSize / (sr * -vuIntegrationSeconds));
+
+    if (resuming)
+        fillTheDeviceGap (blockSize);
 
     for (int i = 0; i < maxTracks; ++i)
     {
-        rings[(size_t) i]->reset();
-        waveforms[(size_t) i]->reset();
+        if (! resuming)
+        {
+            rings[(size_t) i]->reset();
+            waveforms[(size_t) i]->reset();
+        }
 
         auto& slot = tracks[(size_t) i];
         slot.ppmLevel.store (0.0f);
@@ -531,15 +543,49 @@ int RecorderEngine::deviceXRuns() const
     return device != nullptr ? juce::jmax (0, device->getXRunCount()) : 0;
 }
 
+// The device is gone or restarting (JACK restarts its device whenever the
+// connected inputs change). The take stays open; its time is kept from here.
 void RecorderEngine::audioDeviceStopped()
 {
-    deviceRunning.store (false);
     runningDevice.store (nullptr);
 
+    if (! deviceRunning.exchange (false) || ! recording.load())
+        return;
+
+    deviceStoppedAtMs.store (juce::Time::getMillisecondCounterHiRes());
+    interruptions.fetch_add (1);
+
     if (juce::MessageManager::existsAndIsCurrentThread())
-        endTakeForDevice();
+        handleAsyncUpdate();
     else
         triggerAsyncUpdate();
+}
+
+// Whole blocks of the new device for the time since the old one stopped, as
+// silence in every track that records (a track not armed keeps its place).
+// The callback is not running: the device starts it after this returns.
+void RecorderEngine::fillTheDeviceGap (int blockSize)
+{
+    const auto stoppedAt = deviceStoppedAtMs.exchange (0.0);
+
+    if (stoppedAt <= 0.0 || blockSize <= 0)
+        return;
+
+    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - stoppedAt) / 1000.0;
+    const auto gap = (juce::int64) std::llround (seconds * getSampleRate() / blockSize) * blockSize;
+
+    for (int i = 0; i < numTracks.load (std::memory_order_relaxed); ++i)
+    {
+        if (isArmed (i))
+            dropGaps[(size_t) i]->blockDropped (gap);
+        else
+            dropGaps[(size_t) i]->blockSkipped (gap);
+    }
+
+    samplesRecorded.fetch_add (gap);
+
+    if (onDeviceResumed)
+        onDeviceResumed (gap);
 }
 
 void RecorderEngine::audioDeviceError (const juce::String&)
@@ -549,7 +595,8 @@ void RecorderEngine::audioDeviceError (const juce::String&)
 
 void RecorderEngine::handleAsyncUpdate()
 {
-    endTakeForDevice();
+    if (recording.load() && onDeviceLost)
+        onDeviceLost();
 }
 
 void RecorderEngine::endTakeForDevice()

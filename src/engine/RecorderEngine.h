@@ -31,7 +31,7 @@ class DiskWriter;
       waitUntilFinished() and the destructor.
     - any thread: the getters below, and the device stop and error
       notifications: JACK's shutdown arrives on JACK's own thread, so those are
-      handed to the message thread before they end the take.
+      handed to the message thread before they reach the session.
 
     Shared state and orders:
     - ring positions: see TrackRingBuffer; drop positions: see DropGapQueue.
@@ -118,7 +118,12 @@ public:
     void endCapture();
 
     /** Called on the message thread when the device stopped or failed during a
-        take and the take was ended for it. */
+        take. The take stays open; when a device starts again at the same rate
+        it goes on, the time between in its files as silence (onDeviceResumed,
+        with that silence in samples). A device at another rate ends the take
+        (onTakeEndedByDevice). */
+    std::function<void()> onDeviceLost;
+    std::function<void (juce::int64 silentSamples)> onDeviceResumed;
     std::function<void()> onTakeEndedByDevice;
 
     //==============================================================================
@@ -149,6 +154,11 @@ public:
     /** The running device's count of over- and underruns, where it keeps one. */
     int deviceXRuns() const;
 
+    // Any thread: whether a device delivers, and how often it stopped during
+    // the running or last take.
+    bool isDeviceRunning() const noexcept { return deviceRunning.load(); }
+    int deviceInterruptions() const noexcept { return interruptions.load(); }
+
     // Message thread (they go through the last take's disk writer, which only
     // that thread replaces): the running take's figures, or the last one's.
     juce::int64 bytesWritten() const;
@@ -177,6 +187,7 @@ private:
     void useDefaultTracks (int count);
     void setNames (juce::StringArray names);
     void endTakeForDevice();
+    void fillTheDeviceGap (int blockSize);
     void handleAsyncUpdate() override;
 
     std::array<std::unique_ptr<TrackRingBuffer>, maxTracks> rings;
@@ -197,6 +208,8 @@ private:
     std::array<int, maxInputChannels> packedIndices {}; // hardware input -> index in the callback's inputs, or -1
     std::atomic<bool> deviceRunning { false }; // set at the device start, cleared at its stop (any thread)
     std::atomic<juce::AudioIODevice*> runningDevice { nullptr }; // the same; JUCE deletes a device only after its stop
+    std::atomic<double> deviceStoppedAtMs { 0.0 }; // monotonic time of a stop during a take (any thread); 0: none
+    std::atomic<int> interruptions { 0 }; // device stops during the take (any thread)
     std::unique_ptr<DiskWriter> diskWriter;
     TakeDescription take; // a copy of the last take's description; message thread
 

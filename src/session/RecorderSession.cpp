@@ -20,9 +20,23 @@ RecorderSession::RecorderSession (juce::AudioDeviceManager& dm)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
+    engine.onDeviceLost = [this]
+    {
+        // A failed attempt to open it clears the device manager's own record.
+        deviceToReopen = deviceManager.getAudioDeviceSetup();
+        journal.note ("the audio device stopped: the take goes on, the device is reopened once a second");
+        tell (&Listener::transportChanged);
+    };
+    engine.onDeviceResumed = [this] (juce::int64 silentSamples)
+    {
+        deviceToReopen.reset();
+        journal.note ("audio again: " + juce::String (silentSamples) + " samples of silence in place in every recording track");
+        tell (&Listener::transportChanged);
+    };
     engine.onTakeEndedByDevice = [this]
     {
-        journal.note ("the audio device stopped: the take ended");
+        journal.note ("the audio device came back at another rate: the take ended");
+        deviceToReopen.reset();
         journal.stopped();
         tell (&Listener::transportChanged);
         watchTheFinish();
@@ -40,6 +54,8 @@ RecorderSession::~RecorderSession()
     stopTimer();
     deviceManager.removeChangeListener (this);
     engine.onTakeEndedByDevice = nullptr;
+    engine.onDeviceLost = nullptr;
+    engine.onDeviceResumed = nullptr;
 
     if (isRecording())
     {
@@ -131,10 +147,28 @@ void RecorderSession::stopTake()
         return;
 
     engine.stopRecording();
+    deviceToReopen.reset();
     journal.poll (watchdog.isAudioMissing(), watchdog.xRunsInTake());
     journal.stopped();
     tell (&Listener::transportChanged);
     watchTheFinish();
+}
+
+// Once a second while a take has no device: the one that was in use, opened
+// anew (a JACK server that went away needs a new client), after a fresh look
+// at the devices there are (a scan while the server was away found none).
+void RecorderSession::reopenTheDevice()
+{
+    if (const auto now = juce::Time::getMillisecondCounterHiRes(); now - lastReopenMs >= reopenIntervalMs)
+    {
+        lastReopenMs = now;
+        deviceManager.closeAudioDevice();
+
+        if (auto* type = deviceManager.getCurrentDeviceTypeObject())
+            type->scanForDevices();
+
+        deviceManager.setAudioDeviceSetup (*deviceToReopen, false);
+    }
 }
 
 juce::String RecorderSession::describeDevice()
@@ -172,6 +206,9 @@ void RecorderSession::timerCallback()
 
     if (isRecording() || finishWatched)
         journal.poll (watchdog.isAudioMissing(), watchdog.xRunsInTake());
+
+    if (deviceToReopen.has_value() && isDeviceLost())
+        reopenTheDevice();
 
     checkTheFinish();
 }

@@ -10,6 +10,8 @@
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
+#include <optional>
+
 /** One recording session: the engine on the device manager's input, where and
     how its takes are written, the start and stop policy, and the remote-control
     settings. The recorder screen, the OSC controller and the HTTP server all act
@@ -26,6 +28,9 @@ class RecorderSession final : private juce::ChangeListener,
 public:
     /** How often the audio and the end of a take's writing are checked. */
     static constexpr int pollHz = 10;
+
+    /** How often a lost device is opened again during a take. */
+    static constexpr double reopenIntervalMs = 1000.0;
 
     /** The name of the takes' files when the project has none. */
     static constexpr const char* defaultSessionName = "Session";
@@ -92,6 +97,9 @@ public:
     bool isRecording() const noexcept { return engine.isRecording(); }
     bool isFinishing() const { return engine.isFinishing(); }
 
+    /** During a take: the device stopped, and the take waits for it. */
+    bool isDeviceLost() const noexcept { return isRecording() && ! engine.isDeviceRunning(); }
+
     /** During a take: no audio has arrived for AudioWatchdog::silenceLimitMs. */
     bool isAudioMissing() const noexcept { return watchdog.isAudioMissing(); }
 
@@ -120,6 +128,7 @@ private:
     void timerCallback() override;
     void watchTheFinish();
     void checkTheFinish();
+    void reopenTheDevice();
     juce::String describeDevice();
     TakeSettings takeSettings() const;
 
@@ -137,6 +146,8 @@ private:
     AudioWatchdog watchdog { engine };
     TakeJournal journal { engine };
     bool finishWatched = false; // a stopped take whose end on disk is still to be told
+    double lastReopenMs = 0.0;
+    std::optional<juce::AudioDeviceManager::AudioDeviceSetup> deviceToReopen; // the device the take lost, until it is back
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RecorderSession)
 };

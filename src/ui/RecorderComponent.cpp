@@ -357,6 +357,8 @@ void RecorderComponent::updateSafetyStatus()
     inputs.tracksWithoutInput = engine.armedTracksWithoutInput();
     inputs.audioMissing = session.isAudioMissing();
     inputs.xRuns = session.xRunsInTake();
+    inputs.deviceLost = session.isDeviceLost();
+    inputs.interruptions = engine.deviceInterruptions();
 
     const auto [text, colour] = StatusText::safetyStatusFor (inputs);
     statusLabel.setText (text, juce::dontSendNotification);

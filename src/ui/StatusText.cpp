@@ -34,6 +34,9 @@ juce::String formatRemainingTime (double seconds)
 
 std::pair<juce::String, juce::Colour> safetyStatusFor (const SafetyInputs& in)
 {
+    if (in.deviceLost)
+        return { "DEVICE LOST", red };
+
     if (in.audioMissing)
         return { "NO AUDIO", red };
 
@@ -51,6 +54,9 @@ std::pair<juce::String, juce::Colour> safetyStatusFor (const SafetyInputs& in)
 
     if (in.xRuns >= 1)
         return { "XRUNS " + juce::String (in.xRuns), amber };
+
+    if (in.interruptions >= 1)
+        return { "INTERRUPTED " + juce::String (in.interruptions), amber };
 
     if (in.maxRingFill >= bufferWarningFill)
         return { "BUFFER " + juce::String ((int) std::lround (in.maxRingFill * 100.0f)) + "%", amber };

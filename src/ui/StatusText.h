@@ -43,10 +43,13 @@ struct SafetyInputs
     int tracksWithoutInput = 0; // armed tracks whose input the device does not deliver
     bool audioMissing = false; // a take runs but no audio arrives
     int xRuns = 0; // the device's over- and underruns in the take
+    bool deviceLost = false; // a take runs but its device stopped
+    int interruptions = 0; // times the device stopped during the take
 };
 
-/** The most urgent problem first: no audio arriving, write errors, drops,
-    armed tracks without input, the disk still writing an ended take, xruns,
-    buffer, disk time left, then the split part while recording, else "OK". */
+/** The most urgent problem first: the device lost, no audio arriving, write
+    errors, drops, armed tracks without input, the disk still writing an ended
+    take, xruns, interruptions, buffer, disk time left, then the split part
+    while recording, else "OK". */
 std::pair<juce::String, juce::Colour> safetyStatusFor (const SafetyInputs& inputs);
 } // namespace StatusText

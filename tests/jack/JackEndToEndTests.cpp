@@ -106,9 +106,11 @@ struct PrivateServer
 {
     explicit PrivateServer (const juce::String& serverName) : name (serverName)
     {
-        started = runProgram ({ script, "start", name }).trim().isEmpty();
+        started = start();
         ::setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
     }
+
+    bool start() const { return runProgram ({ script, "start", name }).trim().isEmpty(); }
 
     ~PrivateServer()
     {
@@ -133,37 +135,129 @@ juce::String childText (juce::Component& parent, const juce::String& id)
 }
 } // namespace
 
-TEST (JackEndToEnd, ADeviceChangeDuringARecordingEndsItAndTheScreenShowsItWithinATick)
+namespace
+{
+/** A run of a track's file: the track's signal with consecutive frames, or zeros. */
+struct Run
+{
+    bool signal;
+    juce::int64 start, length;
+};
+
+/** The file's samples as runs; -1 in `brokenAt` where a sample is neither zero
+    nor the channel's next frame. Channel 0 is never used here: it has zeros of its own. */
+std::vector<Run> runsOf (const std::vector<int>& samples, int channel, juce::int64& brokenAt)
+{
+    std::vector<Run> runs;
+    brokenAt = -1;
+
+    for (size_t i = 0; i < samples.size(); ++i)
+    {
+        const bool signal = samples[i] != 0;
+        const bool continues = ! runs.empty() && runs.back().signal == signal
+                               && (! signal || samples[i] == TestSignal::value24 (channel, TestSignal::frameOf (samples[i - 1]) + 1));
+
+        if (signal && samples[i] != TestSignal::value24 (channel, TestSignal::frameOf (samples[i])) && brokenAt < 0)
+            brokenAt = (juce::int64) i;
+
+        if (continues)
+            ++runs.back().length;
+        else
+            runs.push_back ({ signal, (juce::int64) i, 1 });
+    }
+
+    return runs;
+}
+
+/** Checks a take of tracks on inputs 2..(tracks + 1) that lost its device once:
+    every file holds its channel's signal, then silence, then its signal again,
+    at the same positions in every track, at least `silence` samples of it, and
+    the files last as long as the take did by the clock. */
+void expectOneTakeAcrossTheLoss (const juce::File& folder, int tracks, juce::int64 silence, double seconds)
+{
+    const auto files = folder.findChildFiles (juce::File::findFiles, false, "*.wav");
+    ASSERT_EQ (files.size(), tracks);
+    juce::Array<juce::File> sorted (files);
+    sorted.sort();
+    std::vector<Run> first;
+
+    for (int t = 0; t < tracks; ++t)
+    {
+        SCOPED_TRACE (sorted[t].getFileName());
+        const auto wav = readWav (sorted[t]);
+        juce::int64 brokenAt = -1;
+        const auto runs = runsOf (wav.samples, t + 1, brokenAt);
+        EXPECT_EQ (brokenAt, -1);
+        ASSERT_EQ (runs.size(), 3u);
+        EXPECT_TRUE (runs[0].signal && ! runs[1].signal && runs[2].signal);
+        EXPECT_GE (runs[1].length, silence);
+        EXPECT_NEAR ((double) wav.samples.size() / 48000.0, seconds, 0.25);
+
+        if (t == 0)
+            first = runs;
+
+        for (size_t r = 0; r < runs.size(); ++r)
+            EXPECT_TRUE (runs[r].start == first[r].start && runs[r].length == first[r].length) << "run " << r << " is not aligned";
+    }
+}
+
+/** The silence the take's log says was put in place. */
+juce::int64 silenceInTheLog (const juce::File& folder)
+{
+    const auto logs = folder.findChildFiles (juce::File::findFiles, false, "*.log");
+    const auto text = logs.size() == 1 ? logs[0].loadFileAsString() : juce::String();
+    return text.fromFirstOccurrenceOf ("audio again: ", false, false).getLargeIntValue();
+}
+} // namespace
+
+// The device closed in the middle of a take (another device chosen, or JACK
+// restarting it): the take stays open, the screen says so within a tick, the
+// session opens the device again, and the files go on with the time between as
+// silence in place.
+TEST (JackEndToEnd, ADeviceClosedDuringATakeLeavesItOpenUntilTheDeviceIsBack)
 {
     TempFolder temp;
     JackSession jack;
     ASSERT_TRUE (jack.error.isEmpty()) << jack.error;
     auto& [rig, error, session, screen] = jack;
     screen.setSize (960, 720);
-    session.loadProject (ProjectDef::makeDefault (2));
+    auto project = ProjectDef::makeDefault (2);
+    project.tracks[0].inputChannel = 1;
+    project.tracks[1].inputChannel = 2;
+    session.loadProject (project);
     session.setOutputDirectory (temp.get());
+    ASSERT_TRUE (rig.startFeeder (MOLVANE_JACK_FEEDER, 3)) << "no signal from the feeder";
+
+    const auto started = juce::Time::getMillisecondCounterHiRes();
     session.startTake();
-    ASSERT_TRUE (session.isRecording());
-    pump (500);
-    ASSERT_GT (session.getEngine().getRecordingSeconds(), 0.1);
+    pump (1000);
 
     rig.deviceManager.closeAudioDevice();
-    EXPECT_FALSE (session.isRecording());
-    session.getEngine().waitUntilFinished();
+    EXPECT_TRUE (session.isRecording());
+    EXPECT_TRUE (session.isDeviceLost());
 
-    pump (120); // one tick of the 10 Hz readout
-    EXPECT_EQ (childText (screen, "recButton"), "REC");
-    EXPECT_EQ (childText (screen, "transportLabel"), "STOPPED");
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return session.getEngine().isDeviceRunning(); },
+                            3000));
+    ASSERT_TRUE (rig.startFeeder (MOLVANE_JACK_FEEDER, 3)) << "no signal after the device came back";
+    pump (1000);
+    EXPECT_EQ (childText (screen, "transportLabel"), "RECORDING");
+    EXPECT_EQ (childText (screen, "statusLabel"), "INTERRUPTED 1");
+    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+    finishTake (session);
+    pump (200);
 
-    // What was recorded is complete on disk.
-    const auto files = temp.wavFiles();
-    ASSERT_EQ (files.size(), 2);
-    EXPECT_GT (readWav (files[0]).samples.size(), 4800u);
+    EXPECT_EQ (session.getEngine().totalDroppedSamples(), 0);
+    const auto silence = silenceInTheLog (temp.get());
+    EXPECT_GT (silence, 0);
+    EXPECT_EQ (silence % 512, 0);
+    expectOneTakeAcrossTheLoss (temp.get(), 2, silence, seconds);
 }
 
-// JACK tells of its server's end on its own thread; the take must still end on
-// the message thread, with every file complete, valid and aligned.
-TEST (JackEndToEnd, TheServerGoingAwayMidTakeEndsItOnTheMessageThreadWithCompleteFiles)
+// JACK tells of its server's end on its own thread; the take stays open, the
+// session is told on the message thread, and when the server is back the take
+// goes on in the same files, aligned.
+TEST (JackEndToEnd, TheServerGoingAwayAndComingBackMidTakeLeavesOneAlignedTake)
 {
     TempFolder temp;
     {
@@ -174,32 +268,46 @@ TEST (JackEndToEnd, TheServerGoingAwayMidTakeEndsItOnTheMessageThreadWithComplet
         auto& [rig, error, session, screen] = jack;
         TransportWatch watch;
         session.addListener (&watch);
-        session.loadProject (ProjectDef::makeDefault (4));
-        session.setOutputDirectory (temp.get());
-        ASSERT_TRUE (rig.startFeeder (MOLVANE_JACK_FEEDER, 4)) << "no signal from the feeder";
+        auto project = ProjectDef::makeDefault (4);
 
+        for (int t = 0; t < 4; ++t)
+            project.tracks[(size_t) t].inputChannel = t + 1;
+
+        session.loadProject (project);
+        session.setOutputDirectory (temp.get());
+        ASSERT_TRUE (rig.startFeeder (MOLVANE_JACK_FEEDER, 5)) << "no signal from the feeder";
+
+        const auto started = juce::Time::getMillisecondCounterHiRes();
         session.startTake();
         pump (1500);
-        ASSERT_TRUE (session.isRecording());
 
         server.stop();
         EXPECT_TRUE (pumpUntil ([&]
-                                { return ! session.isRecording(); }));
-        pump (150);
-        EXPECT_EQ (watch.changes, 2); // the start and the end
+                                { return session.isDeviceLost() && watch.changes == 2; }));
+        EXPECT_TRUE (session.isRecording());
+        pump (1000);
+        EXPECT_EQ (childText (screen, "transportLabel"), "RECORDING");
+        EXPECT_EQ (childText (screen, "statusLabel"), "DEVICE LOST");
+
+        ASSERT_TRUE (server.start());
+        ASSERT_TRUE (pumpUntil ([&]
+                                { return session.getEngine().isDeviceRunning(); },
+                                5000));
+        ASSERT_TRUE (rig.startFeeder (MOLVANE_JACK_FEEDER, 5)) << "no signal after the server came back";
+        pump (1500);
+        const auto seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+        finishTake (session);
+        pump (200);
+
         EXPECT_TRUE (watch.allOnMessageThread);
-        EXPECT_EQ (childText (screen, "recButton"), "REC");
-        EXPECT_EQ (childText (screen, "transportLabel"), "STOPPED");
+        EXPECT_EQ (session.getEngine().deviceInterruptions(), 1);
         EXPECT_EQ (session.getEngine().totalDroppedSamples(), 0);
         session.removeListener (&watch);
+
+        const auto silence = silenceInTheLog (temp.get());
+        EXPECT_GT (silence, 48000); // the second without a server at least
+        expectOneTakeAcrossTheLoss (temp.get(), 4, silence, seconds);
     }
-
-    juce::String problem;
-    const auto samples = checkTake (temp.get(), 4, problem);
-    EXPECT_GT (samples, 48000) << problem;
-
-    for (const auto& f : temp.wavFiles())
-        EXPECT_EQ (runProgram ({ "soxi", "-s", f.getFullPathName() }).trim(), juce::String (samples)) << f.getFileName();
 }
 
 // JACK's inputs are active only while connected, and JUCE hands the callback
