@@ -353,3 +353,80 @@ TEST (JackEndToEnd, ATrackRecordsItsOwnInputWhateverElseIsConnected)
             ASSERT_EQ (wav.samples[i], t == 1 ? 0 : TestSignal::value24 (t, startFrame + (juce::int64) i)) << "sample " << i;
     }
 }
+
+// Patching while recording: JUCE's JACK device restarts whenever the set of
+// connected inputs changes. The take goes on; the input taken away records
+// silence until it is connected again, and every track stays the same length.
+TEST (JackEndToEnd, RepatchingAnInputDuringATakeKeepsTheTakeAndItsTracksInStep)
+{
+    TempFolder temp;
+    JackSession jack;
+    ASSERT_TRUE (jack.error.isEmpty()) << jack.error;
+    auto& [rig, error, session, screen] = jack;
+    auto project = ProjectDef::makeDefault (3);
+
+    for (int t = 0; t < 3; ++t)
+        project.tracks[(size_t) t].inputChannel = t + 1;
+
+    session.loadProject (project);
+    session.setOutputDirectory (temp.get());
+    ASSERT_TRUE (rig.startFeeder (MOLVANE_JACK_FEEDER, 4)) << "no signal from the feeder";
+
+    // What feeds input 3 (track 2): the server's capture port and our feeder.
+    const auto lines = juce::StringArray::fromLines (runProgram ({ "jack_lsp", "-c", "JUCEJack:in_3" }));
+    juce::StringArray sources;
+    juce::String port;
+
+    for (const auto& line : lines)
+    {
+        if (! line.startsWithChar (' ') && ! line.startsWithChar ('\t'))
+            port = line.trim();
+        else if (port == "JUCEJack:in_3")
+            sources.add (line.trim());
+    }
+
+    ASSERT_EQ (sources.size(), 2) << lines.joinIntoString ("\n");
+
+    session.startTake();
+    pump (1000);
+
+    for (const auto& source : sources)
+        runProgram ({ "jack_disconnect", source, "JUCEJack:in_3" });
+
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return ! session.getEngine().hasInput (1); }));
+    pump (1000);
+
+    for (const auto& source : sources)
+        runProgram ({ "jack_connect", source, "JUCEJack:in_3" });
+
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return session.getEngine().hasInput (1); }));
+    pump (1000);
+    EXPECT_TRUE (session.isRecording());
+    finishTake (session);
+
+    const auto files = temp.wavFiles();
+    ASSERT_EQ (files.size(), 3);
+    juce::Array<juce::File> sorted (files);
+    sorted.sort();
+
+    for (int t = 0; t < 3; ++t)
+    {
+        SCOPED_TRACE (sorted[t].getFileName());
+        const auto wav = readWav (sorted[t]);
+        EXPECT_EQ (wav.samples.size(), readWav (sorted[0]).samples.size());
+        juce::int64 brokenAt = -1, silent = 0;
+
+        for (const auto& run : runsOf (wav.samples, t + 1, brokenAt))
+            silent += run.signal ? 0 : run.length;
+
+        EXPECT_EQ (brokenAt, -1);
+
+        // The restarts themselves cost at most a block or two of every track.
+        if (t == 1)
+            EXPECT_GT (silent, 24000);
+        else
+            EXPECT_LE (silent, 2 * 512);
+    }
+}
