@@ -234,6 +234,10 @@ void RecorderSession::setArmed (int slot, bool armed)
     if (slot < 0 || slot >= engine.trackCount())
         return;
 
+    // A track armed or disarmed during a take has silence there: the log says why.
+    if (isRecording() && engine.isArmed (slot) != armed)
+        journal.note ("track " + juce::String (slot + 1) + (armed ? " armed" : " disarmed"));
+
     engine.setArmed (slot, armed);
     tell (&Listener::armingChanged);
 }
@@ -241,6 +245,9 @@ void RecorderSession::setArmed (int slot, bool armed)
 void RecorderSession::armAll (bool armed)
 {
     JUCE_ASSERT_MESSAGE_THREAD
+
+    if (isRecording())
+        journal.note (armed ? "every track armed" : "every track disarmed");
 
     for (int i = 0; i < engine.trackCount(); ++i)
         engine.setArmed (i, armed);

@@ -38,8 +38,9 @@ void TakeJournal::begin (const juce::String& deviceDescription)
 
     for (const auto& track : take.tracks)
         writeLine ("  " + juce::String (track.slot + 1) + " \"" + engine.getTrackName (track.slot) + "\""
-                   + (engine.hasInput (track.slot) ? "" : " (its input is not active: silence)")
-                   + " -> " + take.fileNameOf (track, 1));
+                   + (! track.armedAtStart ? " not armed (a file when it is)"
+                                           : (engine.hasInput (track.slot) ? "" : " (its input is not active: silence)")
+                                                 + juce::String (" -> ") + take.fileNameOf (track, 1)));
 }
 
 void TakeJournal::poll (bool audioMissing, int xRuns)
