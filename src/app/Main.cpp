@@ -2,9 +2,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MainWindow.h"
 
+#include <atomic>
+#include <csignal>
+
+namespace
+{
+// Set by the SIGTERM handler (a lock-free store is all a handler may do), read
+// by the application's timer on the message thread.
+std::atomic<bool> terminationRequested { false };
+
+extern "C" void requestTermination (int)
+{
+    terminationRequested.store (true);
+}
+} // namespace
+
 /** Opens the default input device (up to 128 inputs, no outputs) once for the
-    whole run and shows the one window. */
-class MolvaneApplication final : public juce::JUCEApplication
+    whole run and shows the one window. A SIGTERM (a logout, a shutdown) quits
+    as the close button does: a running take is ended and written out first. */
+class MolvaneApplication final : public juce::JUCEApplication,
+                                 private juce::Timer
 {
 public:
     MolvaneApplication() = default;
@@ -19,12 +36,16 @@ public:
         deviceManager = std::make_unique<juce::AudioDeviceManager>();
         deviceManager->initialiseWithDefaultDevices (128, 0);
         mainWindow = std::make_unique<MainWindow> (getApplicationName(), *deviceManager);
+
+        std::signal (SIGTERM, requestTermination);
+        startTimerHz (terminationPollHz);
     }
 
     // The window goes first: its recording session completes a running take and
     // unregisters from the device manager.
     void shutdown() override
     {
+        stopTimer();
         mainWindow.reset();
         deviceManager.reset();
     }
@@ -41,6 +62,14 @@ public:
     }
 
 private:
+    static constexpr int terminationPollHz = 10;
+
+    void timerCallback() override
+    {
+        if (terminationRequested.exchange (false))
+            systemRequestedQuit();
+    }
+
     std::unique_ptr<juce::AudioDeviceManager> deviceManager;
     std::unique_ptr<MainWindow> mainWindow;
 };
