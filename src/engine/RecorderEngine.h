@@ -35,10 +35,15 @@ class DiskWriter;
 
     Shared state and orders:
     - ring positions: see TrackRingBuffer; drop positions: see DropGapQueue.
-    - recording, callbackActive: sequentially consistent (see stopRecording);
+    - recording, callbackActive: sequentially consistent (see endCapture);
       recording is written by the message thread only.
     - droppedCounts, samplesRecorded: relaxed additions by the audio thread, reset
       by the message thread while no capture runs (before `recording` is set).
+      While the device is stopped during a take, the message thread adds the
+      device's absence to samplesRecorded and the gap queues (the device's
+      stop and start order this with the callback).
+    - deviceRunning, runningDevice, deviceStoppedAtMs, interruptions: atomics
+      written at the device's start and stop, read anywhere.
     - ppmLevel, vuLevel: relaxed stores by the audio thread, relaxed loads by readers.
     - armed, inputChannel, numTracks, numActiveInputs, sampleRate: relaxed atomics
       written by the message thread.
