@@ -52,11 +52,12 @@ std::pair<juce::String, juce::Colour> safetyStatusFor (const SafetyInputs& in)
     if (in.finishingSeconds >= 0.0)
         return { "FINISHING " + juce::String (in.finishingSeconds, 1) + " s", amber };
 
-    if (in.xRuns >= 1)
-        return { "XRUNS " + juce::String (in.xRuns), amber };
-
+    // Silence put in place weighs more than xruns, which the device may mend.
     if (in.interruptions >= 1)
         return { "INTERRUPTED " + juce::String (in.interruptions), amber };
+
+    if (in.xRuns >= 1)
+        return { "XRUNS " + juce::String (in.xRuns), amber };
 
     if (in.maxRingFill >= bufferWarningFill)
         return { "BUFFER " + juce::String ((int) std::lround (in.maxRingFill * 100.0f)) + "%", amber };

@@ -49,7 +49,7 @@ struct SafetyInputs
 
 /** The most urgent problem first: the device lost, no audio arriving, write
     errors, drops, armed tracks without input, the disk still writing an ended
-    take, xruns, interruptions, buffer, disk time left, then the split part
+    take, interruptions, xruns, buffer, disk time left, then the split part
     while recording, else "OK". */
 std::pair<juce::String, juce::Colour> safetyStatusFor (const SafetyInputs& inputs);
 } // namespace StatusText

@@ -214,7 +214,7 @@ TEST (RecorderComponent, SafetyStatusPriorities)
         { { 0, 0, 0.9f, 10, twoTracks, false, 1, 1.5, 0, false, 2 }, "FINISHING 1.5 s", amber },
         { { 7, 4, 0.9f, 10, twoTracks, true, 3, -1.0, 3, true, 2, true, 1 }, "DEVICE LOST", red },
         { { 0, 0, 0.9f, 10, twoTracks, true, 3, -1.0, 0, false, 0, false, 2 }, "INTERRUPTED 2", amber },
-        { { 0, 0, 0.9f, 10, twoTracks, false, 1, -1.0, 0, false, 2, false, 2 }, "XRUNS 2", amber },
+        { { 0, 0, 0.9f, 10, twoTracks, false, 1, -1.0, 0, false, 2, false, 2 }, "INTERRUPTED 2", amber },
         { { 0, 0, 0.8f, 1000, twoTracks, true, 3 }, "BUFFER 80%", amber },
         { { 0, 0, 0.855f, plenty, twoTracks, false, 1 }, "BUFFER 86%", amber },
         { { 0, 0, 0.799f, 100000000, twoTracks, false, 1 }, "LOW DISK 5m", red },
