@@ -137,6 +137,18 @@ juce::String childText (juce::Component& parent, const juce::String& id)
 
 namespace
 {
+/** `count` armed tracks on inputs 2, 3 ... : channel 0 of the test signal has
+    zeros of its own, which runsOf would take for silence. */
+ProjectDef tracksFromInputTwo (int count)
+{
+    auto project = ProjectDef::makeDefault (count);
+
+    for (int t = 0; t < count; ++t)
+        project.tracks[(size_t) t].inputChannel = t + 1;
+
+    return project;
+}
+
 /** A run of a track's file: the track's signal with consecutive frames, or zeros. */
 struct Run
 {
@@ -221,10 +233,7 @@ TEST (JackEndToEnd, ADeviceClosedDuringATakeLeavesItOpenUntilTheDeviceIsBack)
     ASSERT_TRUE (jack.error.isEmpty()) << jack.error;
     auto& [rig, error, session, screen] = jack;
     screen.setSize (960, 720);
-    auto project = ProjectDef::makeDefault (2);
-    project.tracks[0].inputChannel = 1;
-    project.tracks[1].inputChannel = 2;
-    session.loadProject (project);
+    session.loadProject (tracksFromInputTwo (2));
     session.setOutputDirectory (temp.get());
     ASSERT_TRUE (rig.startFeeder (MOLVANE_JACK_FEEDER, 3)) << "no signal from the feeder";
 
@@ -268,12 +277,7 @@ TEST (JackEndToEnd, TheServerGoingAwayAndComingBackMidTakeLeavesOneAlignedTake)
         auto& [rig, error, session, screen] = jack;
         TransportWatch watch;
         session.addListener (&watch);
-        auto project = ProjectDef::makeDefault (4);
-
-        for (int t = 0; t < 4; ++t)
-            project.tracks[(size_t) t].inputChannel = t + 1;
-
-        session.loadProject (project);
+        session.loadProject (tracksFromInputTwo (4));
         session.setOutputDirectory (temp.get());
         ASSERT_TRUE (rig.startFeeder (MOLVANE_JACK_FEEDER, 5)) << "no signal from the feeder";
 
@@ -363,12 +367,7 @@ TEST (JackEndToEnd, RepatchingAnInputDuringATakeKeepsTheTakeAndItsTracksInStep)
     JackSession jack;
     ASSERT_TRUE (jack.error.isEmpty()) << jack.error;
     auto& [rig, error, session, screen] = jack;
-    auto project = ProjectDef::makeDefault (3);
-
-    for (int t = 0; t < 3; ++t)
-        project.tracks[(size_t) t].inputChannel = t + 1;
-
-    session.loadProject (project);
+    session.loadProject (tracksFromInputTwo (3));
     session.setOutputDirectory (temp.get());
     ASSERT_TRUE (rig.startFeeder (MOLVANE_JACK_FEEDER, 4)) << "no signal from the feeder";
 
