@@ -14,11 +14,14 @@ void RecorderSession::tell (void (Listener::*method) (Args...), const std::decay
             (listener->*method) (args...);
 }
 
-RecorderSession::RecorderSession (juce::AudioDeviceManager& dm)
+RecorderSession::RecorderSession (juce::AudioDeviceManager& dm, juce::PropertiesFile* r)
     : deviceManager (dm),
+      remembered (r),
       outputDirectory (juce::File::getSpecialLocation (juce::File::userDesktopDirectory).getChildFile ("Molvane Sessions"))
 {
     JUCE_ASSERT_MESSAGE_THREAD
+
+    readRemembered();
 
     engine.onDeviceLost = [this]
     {
@@ -79,6 +82,7 @@ void RecorderSession::loadProject (const ProjectDef& project)
 
     engine.loadProject (project);
     projectName = project.name;
+    projectSampleRate = project.sampleRate;
     tell (&Listener::tracksChanged);
 }
 
@@ -87,7 +91,24 @@ void RecorderSession::setOutputDirectory (const juce::File& folder)
     JUCE_ASSERT_MESSAGE_THREAD
 
     outputDirectory = folder;
+
+    if (remembered != nullptr)
+        remembered->setValue (outputFolderKey, folder.getFullPathName());
+
     tell (&Listener::takeSettingsChanged);
+}
+
+// A folder that is not there now is kept: it may be a drive not yet plugged
+// in, and it is shown on the screen as it is.
+void RecorderSession::readRemembered()
+{
+    if (remembered == nullptr)
+        return;
+
+    if (const auto path = remembered->getValue (outputFolderKey); juce::File::isAbsolutePath (path))
+        outputDirectory = juce::File (path);
+
+    splitMinutes = RecordingFormat::validSplitMinutes (remembered->getIntValue (splitMinutesKey));
 }
 
 void RecorderSession::setSplitMinutes (int minutes)
@@ -98,6 +119,10 @@ void RecorderSession::setSplitMinutes (int minutes)
         return;
 
     splitMinutes = RecordingFormat::validSplitMinutes (minutes);
+
+    if (remembered != nullptr)
+        remembered->setValue (splitMinutesKey, splitMinutes);
+
     tell (&Listener::takeSettingsChanged);
 }
 
@@ -202,7 +227,9 @@ void RecorderSession::checkTheFinish()
 
 void RecorderSession::timerCallback()
 {
-    watchdog.tick (juce::Time::getMillisecondCounterHiRes());
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+    watchdog.tick (now);
+    diskWatch.tick (now);
 
     if (isRecording() || finishWatched)
         journal.poll (watchdog.isAudioMissing(), watchdog.xRunsInTake());
@@ -267,6 +294,21 @@ void RecorderSession::setRemoteSettings (const RemoteSettings& settings)
 
     remoteSettings = settings;
     tell (&Listener::remoteSettingsChanged);
+}
+
+void RecorderSession::setLocked (bool shouldBeLocked)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (locked == shouldBeLocked)
+        return;
+
+    locked = shouldBeLocked;
+
+    if (isRecording())
+        journal.note (locked ? "the screen was locked" : "the screen was unlocked");
+
+    tell (&Listener::lockChanged);
 }
 
 void RecorderSession::addListener (Listener* listener)

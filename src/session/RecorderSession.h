@@ -3,12 +3,14 @@
 #pragma once
 
 #include "AudioWatchdog.h"
+#include "DiskStallWatch.h"
 #include "RemoteSettings.h"
 #include "StartPolicy.h"
 #include "TakeJournal.h"
 #include "engine/RecorderEngine.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 #include <optional>
 
@@ -58,11 +60,21 @@ public:
         virtual void takeSettingsChanged() {}
 
         virtual void remoteSettingsChanged() {}
+
+        /** The screen's lock was switched on or off. */
+        virtual void lockChanged() {}
     };
 
+    /** The keys under which the output folder and the split choice are kept. */
+    static constexpr const char* outputFolderKey = "outputFolder";
+    static constexpr const char* splitMinutesKey = "splitMinutes";
+
     /** Registers the engine with the device manager until destroyed. Takes go to
-        "Molvane Sessions" on the desktop until another folder is set. */
-    explicit RecorderSession (juce::AudioDeviceManager& deviceManager);
+        "Molvane Sessions" on the desktop until another folder is set. With
+        `remembered`, the output folder and the split choice are read from it
+        and every change is written to it, so that they outlive the session and
+        the program; it must outlive the session. */
+    explicit RecorderSession (juce::AudioDeviceManager& deviceManager, juce::PropertiesFile* remembered = nullptr);
 
     /** Ends a running take, waits without a time limit until its files are
         written, and unregisters the engine. Each take's log (TakeJournal) is
@@ -71,6 +83,9 @@ public:
 
     void loadProject (const ProjectDef& project);
     const juce::String& getProjectName() const noexcept { return projectName; }
+
+    /** The rate the project asks for; the device's own rate is what records. */
+    int getProjectSampleRate() const noexcept { return projectSampleRate; }
 
     /** The folder of the next take; created only when a take starts. */
     void setOutputDirectory (const juce::File& folder);
@@ -106,6 +121,15 @@ public:
     /** The device's over- and underruns during the take. */
     int xRunsInTake() const noexcept { return watchdog.xRunsInTake(); }
 
+    /** During a take: the disk has taken nothing for DiskStallWatch::stallLimitMs
+        while audio waits to be written. */
+    bool isDiskStalled() const noexcept { return diskWatch.isStalled(); }
+
+    /** Record-safe: while locked, the screen's mouse and keys change no arming
+        and stop no take (the screen asks isLocked()); remote commands still do. */
+    void setLocked (bool shouldBeLocked);
+    bool isLocked() const noexcept { return locked; }
+
     /** Slots outside the tracks change nothing. */
     void setArmed (int slot, bool armed);
     void armAll (bool armed);
@@ -129,6 +153,7 @@ private:
     void watchTheFinish();
     void checkTheFinish();
     void reopenTheDevice();
+    void readRemembered();
     juce::String describeDevice();
     TakeSettings takeSettings() const;
 
@@ -137,13 +162,17 @@ private:
     void tell (void (Listener::*method) (Args...), const std::decay_t<Args>&... args);
 
     juce::AudioDeviceManager& deviceManager;
+    juce::PropertiesFile* remembered;
     RecorderEngine engine;
     juce::String projectName;
+    int projectSampleRate = 0;
     juce::File outputDirectory;
     int splitMinutes = 0;
     RemoteSettings remoteSettings;
     juce::Array<Listener*> listeners;
     AudioWatchdog watchdog { engine };
+    DiskStallWatch diskWatch { engine };
+    bool locked = false;
     TakeJournal journal { engine };
     bool finishWatched = false; // a stopped take whose end on disk is still to be told
     double lastReopenMs = 0.0;

@@ -26,6 +26,10 @@ juce::String formatRemainingTime (double seconds)
 
     const auto minutes = (juce::int64) (seconds / 60.0);
 
+    // "0m" would hide how close the end is.
+    if (minutes < 1)
+        return juce::String ((juce::int64) seconds) + "s";
+
     if (minutes >= 60)
         return juce::String (minutes / 60) + "h " + juce::String (minutes % 60) + "m";
 
@@ -42,6 +46,9 @@ std::pair<juce::String, juce::Colour> safetyStatusFor (const SafetyInputs& in)
 
     if (in.writeErrors >= 1)
         return { "DISK ERR " + juce::String (in.writeErrors), red };
+
+    if (in.diskStalled)
+        return { "DISK STALLED", red };
 
     if (in.droppedSamples >= 1)
         return { "DROPS " + juce::String (in.droppedSamples), red };

@@ -26,7 +26,8 @@ void formatTime (double seconds, juce::String& out);
 /** Whole MB from 1 MiB on, else whole KB. */
 juce::String formatBytes (juce::int64 bytes);
 
-/** "Xh Ym" from an hour on, else "Ym"; empty for a negative time. */
+/** "Xh Ym" from an hour on, "Ym" from a minute on, else whole seconds ("28s");
+    empty for a negative time. */
 juce::String formatRemainingTime (double seconds);
 
 /** What the safety status reads from the engine and the disk in one tick. */
@@ -45,10 +46,11 @@ struct SafetyInputs
     int xRuns = 0; // the device's over- and underruns in the take
     bool deviceLost = false; // a take runs but its device stopped
     int interruptions = 0; // times the device stopped during the take
+    bool diskStalled = false; // a take runs but the disk has taken nothing for a while
 };
 
 /** The most urgent problem first: the device lost, no audio arriving, write
-    errors, drops, armed tracks without input, the disk still writing an ended
+    errors, a stalled disk, drops, armed tracks without input, the disk still writing an ended
     take, interruptions, xruns, buffer, disk time left, then the split part
     while recording, else "OK". */
 std::pair<juce::String, juce::Colour> safetyStatusFor (const SafetyInputs& inputs);

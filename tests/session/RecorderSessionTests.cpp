@@ -9,6 +9,7 @@
 #include "support/MessageLoop.h"
 #include "support/SmallDisk.h"
 #include "support/TakeSteps.h"
+#include "support/TempSettings.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -245,4 +246,71 @@ TEST (RecorderSession, AudioThatStopsArrivingAndDeviceXRunsShowDuringATake)
                                                          "device xruns: 2 in the take\n"
                                                          "stopped after 1024 samples (0.021 s)\n"
                                                          "all files written: 6144 bytes of audio, 0 write errors, 0 samples dropped");
+}
+
+TEST (RecorderSession, TheOutputFolderAndSplitChoiceOutliveSessionsAndRestarts)
+{
+    TempSettings remembered;
+    TempFolder takes;
+    juce::AudioDeviceManager deviceManager;
+    const auto desktopDefault = RecorderSession (deviceManager).getOutputDirectory();
+
+    {
+        RecorderSession session (deviceManager, remembered.file.get());
+        EXPECT_EQ (session.getOutputDirectory(), desktopDefault); // nothing kept yet
+        session.setOutputDirectory (takes.get().getChildFile ("Gig 12"));
+        session.setSplitMinutes (90);
+    }
+
+    // The next session (back from the editor), and one after a restart.
+    for (const bool restart : { false, true })
+    {
+        if (restart)
+            remembered.reopen();
+
+        RecorderSession session (deviceManager, remembered.file.get());
+        EXPECT_EQ (session.getOutputDirectory(), takes.get().getChildFile ("Gig 12")) << restart;
+        EXPECT_EQ (session.getSplitMinutes(), 90) << restart;
+    }
+
+    // A damaged file gives the defaults.
+    remembered.file->setValue (RecorderSession::outputFolderKey, "relative/path");
+    remembered.file->setValue (RecorderSession::splitMinutesKey, 45);
+    RecorderSession session (deviceManager, remembered.file.get());
+    EXPECT_EQ (session.getOutputDirectory(), desktopDefault);
+    EXPECT_EQ (session.getSplitMinutes(), 0);
+}
+
+TEST (RecorderSession, ADiskThatTakesNothingWhileAudioWaitsShowsAsStalled)
+{
+    SessionRig rig (48000.0, 2, 2);
+    auto& engine = rig.session.getEngine();
+    DiskStallWatch watch (engine);
+    TempFolder temp;
+
+    // No disk thread: the rings fill and no byte is written.
+    engine.beginCapture ({ temp.get(), "Stall" });
+    EngineFeeder (engine, 2, 512).feed (DiskStallWatch::waitingSamples + 512);
+    watch.tick (0.0);
+    watch.tick (DiskStallWatch::stallLimitMs);
+    EXPECT_FALSE (watch.isStalled());
+    watch.tick (DiskStallWatch::stallLimitMs + 100.0);
+    EXPECT_TRUE (watch.isStalled());
+    engine.endCapture();
+    watch.tick (DiskStallWatch::stallLimitMs + 200.0);
+    EXPECT_FALSE (watch.isStalled());
+
+    // A disk that keeps up is never stalled, however long the take.
+    rig.session.setOutputDirectory (temp.get());
+    rig.session.startTake();
+    EngineFeeder feeder (engine, 2, 512);
+
+    for (int tick = 0; tick < 40; ++tick)
+    {
+        feeder.feed (4800);
+        pump (100);
+        EXPECT_FALSE (rig.session.isDiskStalled()) << tick;
+    }
+
+    finishTake (rig.session);
 }

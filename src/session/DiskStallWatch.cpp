@@ -1,0 +1,26 @@
+// Molvane - multitrack recorder
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "DiskStallWatch.h"
+
+DiskStallWatch::DiskStallWatch (const RecorderEngine& e) : engine (e) {}
+
+void DiskStallWatch::tick (double nowMs)
+{
+    if (! engine.isRecording())
+    {
+        stalled = false;
+        lastBytes = -1;
+        return;
+    }
+
+    const auto bytes = engine.bytesWritten();
+    const bool waiting = engine.maxRingFillRatio() * (float) TrackRingBuffer::maxFill >= (float) waitingSamples;
+
+    if (bytes != lastBytes || ! waiting)
+    {
+        lastBytes = bytes;
+        lastMoveMs = nowMs;
+    }
+
+    stalled = nowMs - lastMoveMs > stallLimitMs;
+}
