@@ -35,7 +35,8 @@ public:
         // Without a device the program runs with no audio; nothing to report.
         deviceManager = std::make_unique<juce::AudioDeviceManager>();
         deviceManager->initialiseWithDefaultDevices (128, 0);
-        mainWindow = std::make_unique<MainWindow> (getApplicationName(), *deviceManager);
+        settings = std::make_unique<juce::PropertiesFile> (settingsOptions());
+        mainWindow = std::make_unique<MainWindow> (getApplicationName(), *deviceManager, *settings);
 
         std::signal (SIGTERM, requestTermination);
         startTimerHz (terminationPollHz);
@@ -47,15 +48,17 @@ public:
     {
         stopTimer();
         mainWindow.reset();
+        settings.reset();
         deviceManager.reset();
     }
 
-    // A take is ended first and its files written to the end, however slow the
-    // disk, with the window still drawing meanwhile.
+    // A user's quit during a take is asked about first. The take is then ended
+    // and its files written to the end, however slow the disk, with the window
+    // still drawing meanwhile.
     void systemRequestedQuit() override
     {
         if (mainWindow != nullptr)
-            mainWindow->endTakeThen ([]
+            mainWindow->askThenQuit ([]
                                      { quit(); });
         else
             quit();
@@ -64,13 +67,29 @@ public:
 private:
     static constexpr int terminationPollHz = 10;
 
+    // The settings file in the user's settings folder, written at every change.
+    static juce::PropertiesFile::Options settingsOptions()
+    {
+        juce::PropertiesFile::Options options;
+        options.applicationName = "Molvane";
+        options.filenameSuffix = "settings";
+        options.folderName = ".config/Molvane";
+        options.osxLibrarySubFolder = "Application Support";
+        options.millisecondsBeforeSaving = 0;
+        return options;
+    }
+
+    // A logout or a shutdown asks no one: nobody may be there to answer, and
+    // the system ends the program soon anyway.
     void timerCallback() override
     {
         if (terminationRequested.exchange (false))
-            systemRequestedQuit();
+            mainWindow->endTakeThen ([]
+                                     { quit(); });
     }
 
     std::unique_ptr<juce::AudioDeviceManager> deviceManager;
+    std::unique_ptr<juce::PropertiesFile> settings;
     std::unique_ptr<MainWindow> mainWindow;
 };
 

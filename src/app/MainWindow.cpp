@@ -6,9 +6,10 @@
 
 #include <utility>
 
-MainWindow::MainWindow (const juce::String& name, juce::AudioDeviceManager& dm)
+MainWindow::MainWindow (const juce::String& name, juce::AudioDeviceManager& dm, juce::PropertiesFile& s)
     : juce::DocumentWindow (name, juce::Colour (0xff111111), juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, true),
-      deviceManager (dm)
+      deviceManager (dm),
+      settings (s)
 {
     showProjectEditor();
 
@@ -58,7 +59,7 @@ void MainWindow::showRecorder (const ProjectDef& project)
     clearContentComponent();
     endSession();
 
-    session = std::make_unique<RecorderSession> (deviceManager);
+    session = std::make_unique<RecorderSession> (deviceManager, &settings);
     session->loadProject (project);
     session->addListener (this);
 
@@ -118,4 +119,15 @@ void MainWindow::remoteSettingsChanged()
 void MainWindow::closeButtonPressed()
 {
     juce::JUCEApplication::getInstance()->systemRequestedQuit();
+}
+
+void MainWindow::askThenQuit (std::function<void()> quit)
+{
+    auto endThenQuit = [this, quit = std::move (quit)]
+    { endTakeThen (quit); };
+
+    if (auto* recorder = dynamic_cast<RecorderComponent*> (getContentComponent()))
+        recorder->askToStopThen ("quit Molvane", std::move (endThenQuit));
+    else
+        endThenQuit();
 }

@@ -23,7 +23,9 @@ class MainWindow final : public juce::DocumentWindow,
                          private juce::Timer
 {
 public:
-    MainWindow (const juce::String& name, juce::AudioDeviceManager& deviceManager);
+    /** `settings` keeps the recorder's output folder and split choice across
+        screens and runs; it must outlive the window. */
+    MainWindow (const juce::String& name, juce::AudioDeviceManager& deviceManager, juce::PropertiesFile& settings);
     ~MainWindow() override;
 
     void showProjectEditor();
@@ -33,6 +35,11 @@ public:
         window working meanwhile (it shows the disk finishing); at once when no
         take is running or being written. A later call replaces a waiting `next`. */
     void endTakeThen (std::function<void()> next);
+
+    /** The user asked to quit (the close button, the desktop's quit): during
+        a take the recorder screen asks first, and a locked screen refuses;
+        then the take is ended and written out (endTakeThen) before `quit`. */
+    void askThenQuit (std::function<void()> quit);
 
     /** The session of the recorder screen, or null while the editor is shown. */
     RecorderSession* getSession() const noexcept { return session.get(); }
@@ -45,6 +52,8 @@ private:
     void endSession();
 
     juce::AudioDeviceManager& deviceManager;
+    juce::PropertiesFile& settings;
+    juce::TooltipWindow tooltipWindow;
     ProjectDef lastProject;
     std::function<void()> afterTake; // waits for the disk to finish the last take
 

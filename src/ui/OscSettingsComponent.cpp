@@ -1,6 +1,7 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "OscSettingsComponent.h"
+#include "Dialogs.h"
 #include "RowLayout.h"
 #include "session/LeadingInteger.h"
 
@@ -121,6 +122,5 @@ void OscSettingsComponent::connectClicked()
         onConnect (host, receivePort, sendPort);
 
     // Values that failed the check are dropped without a word.
-    if (auto* dialog = findParentComponentOfClass<juce::DialogWindow>())
-        dialog->exitModalState (0);
+    Dialogs::closeWindowOf (*this);
 }

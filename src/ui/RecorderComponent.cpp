@@ -6,14 +6,18 @@
 #include "RecordingHelp.h"
 #include "RowLayout.h"
 #include "StatusText.h"
+#include "StopConfirmation.h"
+#include "TextFit.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
 namespace
 {
+using StatusText::amber;
 using StatusText::grey;
 using StatusText::red;
 const juce::Colour recColour { 0xffdd2222 };
+const juce::Colour lockOff { 0xff2a2a2a }, lockOn { 0xffcc8a1e };
 
 constexpr int stripHeight = 68;
 
@@ -37,6 +41,16 @@ juce::Font mono (float height)
 {
     return { juce::Font::getDefaultMonospacedFontName(), height, juce::Font::plain };
 }
+
+double nowMs()
+{
+    return juce::Time::getMillisecondCounterHiRes();
+}
+
+juce::String kiloHertz (double rate)
+{
+    return juce::String (rate / 1000.0, std::fmod (rate, 1000.0) == 0.0 ? 0 : 1) + " kHz";
+}
 } // namespace
 
 RecorderComponent::RecorderComponent (RecorderSession& s)
@@ -51,6 +65,8 @@ RecorderComponent::RecorderComponent (RecorderSession& s)
     projectLabel.setText (session.getProjectName(), juce::dontSendNotification);
     updateSplitButton();
     updateOscButton();
+    updateOutputLabel();
+    updateLockButton();
     buildTrackList();
     startTimerHz (10);
 }
@@ -70,6 +86,9 @@ void RecorderComponent::setUpChildren()
     setUpLabel (bytesLabel, "bytesLabel", {}, juce::Font (10.0f), grey);
     setUpLabel (transportLabel, "transportLabel", "STOPPED", juce::Font (10.0f), grey);
     setUpLabel (statusLabel, "statusLabel", "READY", juce::Font (10.0f, juce::Font::bold), grey);
+    setUpLabel (noticeLabel, "noticeLabel", {}, juce::Font (11.0f, juce::Font::bold), amber);
+    setUpLabel (outputLabel, "outputLabel", {}, juce::Font (11.0f), grey);
+    setUpLabel (deviceLabel, "deviceLabel", {}, juce::Font (10.0f), grey);
     setUpLabel (zoomLabel, "zoomLabel", "ZOOM", juce::Font (9.0f), grey);
     setUpLabel (zoomValueLabel, "zoomValueLabel", "10s", mono (10.0f), grey);
 
@@ -83,19 +102,24 @@ void RecorderComponent::setUpChildren()
     setUpButton (disarmAllButton, "disarmAllButton", "DISARM ALL", juce::Colour (0xff2a2a2a), grey);
     setUpButton (viewButton, "viewButton", "METERS", juce::Colour (0xff1a2630), juce::Colour (0xff78b7dd));
     setUpButton (splitButton, "splitButton", "SPLIT OFF", juce::Colour (0xff242018), juce::Colour (0xffddbb78));
+    setUpButton (lockButton, "lockButton", "LOCK", lockOff, grey);
+    lockButton.setTooltip ("Record-safe: while locked, the mouse stops no take and changes no arming. Remote control still works.");
 
-    for (auto* child : std::initializer_list<juce::Component*> { &titleLabel, &projectLabel, &editButton, &deviceButton, &outputButton, &oscButton, &helpButton, &recButton, &timeLabel, &bytesLabel, &transportLabel, &statusLabel, &armAllButton, &disarmAllButton, &viewButton, &splitButton, &zoomLabel, &zoomSlider, &zoomValueLabel, &viewport })
+    // Nothing here takes the keyboard focus, so Return or Space never presses
+    // the last button clicked.
+    for (auto* child : std::initializer_list<juce::Component*> { &titleLabel, &projectLabel, &editButton, &deviceButton, &outputButton, &oscButton, &helpButton, &outputLabel, &recButton, &timeLabel, &bytesLabel, &transportLabel, &statusLabel, &noticeLabel, &armAllButton, &disarmAllButton, &viewButton, &splitButton, &zoomLabel, &zoomSlider, &zoomValueLabel, &lockButton, &deviceLabel, &viewport })
+    {
+        child->setWantsKeyboardFocus (false);
+        child->setMouseClickGrabsKeyboardFocus (false);
         addAndMakeVisible (child);
+    }
 }
 
 void RecorderComponent::setUpActions()
 {
     // A callback that may destroy this screen is the last thing it does.
     editButton.onClick = [this]
-    {
-        if (onBackToEditor)
-            onBackToEditor();
-    };
+    { askToStopThen ("go back to the editor", onBackToEditor); };
     deviceButton.onClick = [this]
     { showDeviceDialog(); };
     outputButton.onClick = [this]
@@ -105,11 +129,19 @@ void RecorderComponent::setUpActions()
     helpButton.onClick = []
     { showRecordingHelp(); };
     recButton.onClick = [this]
-    { session.toggleTake(); };
+    { recClicked(); };
     armAllButton.onClick = [this]
-    { session.armAll (true); };
+    {
+        if (! refusedWhileLocked())
+            session.armAll (true);
+    };
     disarmAllButton.onClick = [this]
-    { session.armAll (false); };
+    {
+        if (! refusedWhileLocked())
+            session.armAll (false);
+    };
+    lockButton.onClick = [this]
+    { session.setLocked (! session.isLocked()); };
     viewButton.onClick = [this]
     {
         showingMeters = ! showingMeters;
@@ -151,14 +183,24 @@ void RecorderComponent::setUpViewport()
 }
 
 //==============================================================================
+// A new take clears the last one's notice: its answer, if any, comes next.
 void RecorderComponent::transportChanged()
 {
+    if (session.isRecording() && ! showsStop)
+        showLastingNotice ({}, amber);
+
     updateTransportButton();
 }
 
 void RecorderComponent::startAnswered (const StartAnswer& answer)
 {
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Molvane", answer.reason);
+    showLastingNotice (answer.reason, answer.outcome == StartAnswer::Outcome::refused ? red : amber);
+}
+
+void RecorderComponent::lockChanged()
+{
+    updateLockButton();
+    updateTransportButton();
 }
 
 void RecorderComponent::armingChanged()
@@ -170,12 +212,14 @@ void RecorderComponent::armingChanged()
 void RecorderComponent::tracksChanged()
 {
     projectLabel.setText (session.getProjectName(), juce::dontSendNotification);
+    updateDeviceLabel();
     buildTrackList();
 }
 
 void RecorderComponent::takeSettingsChanged()
 {
     updateSplitButton();
+    updateOutputLabel();
 }
 
 void RecorderComponent::remoteSettingsChanged()
@@ -245,10 +289,142 @@ double RecorderComponent::zoomToSeconds (float z) const
 void RecorderComponent::updateTransportButton()
 {
     const bool isRecording = session.isRecording();
+
+    if (isRecording != showsStop)
+    {
+        showsStop = isRecording;
+        recGuard.changed (nowMs());
+    }
+
     recButton.setButtonText (isRecording ? "STOP" : "REC");
     recButton.setColour (juce::TextButton::buttonColourId, isRecording ? red : recColour);
+    recButton.setAlpha (isRecording && session.isLocked() ? 0.45f : 1.0f);
     transportLabel.setText (isRecording ? "RECORDING" : "STOPPED", juce::dontSendNotification);
     transportLabel.setColour (juce::Label::textColourId, isRecording ? red : grey);
+}
+
+void RecorderComponent::recClicked()
+{
+    if (! recGuard.accepts (nowMs()))
+        return;
+
+    if (session.isRecording())
+    {
+        if (! refusedWhileLocked())
+            session.stopTake();
+    }
+    else
+    {
+        session.startTake();
+    }
+}
+
+bool RecorderComponent::refusedWhileLocked()
+{
+    if (! session.isLocked())
+        return false;
+
+    showBriefNotice ("LOCKED: unlock to stop or to change the arming");
+    return true;
+}
+
+void RecorderComponent::askToStopThen (const juce::String& whatNext, std::function<void()> next)
+{
+    if (! session.isRecording())
+    {
+        if (next)
+            next();
+
+        return;
+    }
+
+    if (refusedWhileLocked())
+        return;
+
+    if (confirmation != nullptr)
+    {
+        confirmation->toFront (true);
+        return;
+    }
+
+    // The answer may come after this screen is gone, or after the take ended.
+    confirmation = StopConfirmation::ask (whatNext, engine.getRecordingSeconds(), [safeThis = juce::Component::SafePointer<RecorderComponent> (this), next = std::move (next)]
+                                          {
+                                              if (safeThis != nullptr && next)
+                                                  next(); });
+}
+
+void RecorderComponent::updateLockButton()
+{
+    const bool locked = session.isLocked();
+    lockButton.setButtonText (locked ? "LOCKED" : "LOCK");
+    lockButton.setColour (juce::TextButton::buttonColourId, locked ? lockOn : lockOff);
+    lockButton.setColour (juce::TextButton::textColourOffId, locked ? juce::Colours::black : grey);
+
+    for (auto* button : { &armAllButton, &disarmAllButton })
+        button->setAlpha (locked ? 0.45f : 1.0f);
+}
+
+// The path is cut in the middle so that both the drive and the last folders
+// show; the whole path is the tooltip. A folder not there yet is made at REC.
+void RecorderComponent::updateOutputLabel()
+{
+    const auto& folder = session.getOutputDirectory();
+    const auto path = folder.getFullPathName();
+    const bool exists = folder.isDirectory();
+    outputLabel.setText (TextFit::elideMiddle (path, outputLabel.getFont(), (float) juce::jmax (0, outputLabel.getWidth() - 8)), juce::dontSendNotification);
+    outputLabel.setTooltip (exists ? path : path + " (not there yet: made at REC)");
+    outputLabel.setColour (juce::Label::textColourId, exists ? grey : amber);
+}
+
+// The device's own rate is what records; a project that asks for another
+// is told, without stopping anything.
+void RecorderComponent::updateDeviceLabel()
+{
+    auto* device = session.getDeviceManager().getCurrentAudioDevice();
+
+    if (device == nullptr || ! device->isOpen())
+    {
+        deviceLabel.setText ("NO DEVICE", juce::dontSendNotification);
+        deviceLabel.setColour (juce::Label::textColourId, red);
+        return;
+    }
+
+    const auto rate = device->getCurrentSampleRate();
+    const int wanted = session.getProjectSampleRate();
+    const bool differs = wanted > 0 && std::abs (rate - (double) wanted) >= 1.0;
+    const auto inputs = device->getActiveInputChannels().countNumberOfSetBits();
+
+    deviceLabel.setText (kiloHertz (rate) + (differs ? " (project " + kiloHertz (wanted) + ")" : juce::String()) + ", " + juce::String (inputs) + (inputs == 1 ? " input" : " inputs"),
+                         juce::dontSendNotification);
+    deviceLabel.setColour (juce::Label::textColourId, differs ? amber : grey);
+    deviceLabel.setTooltip (device->getTypeName() + " \"" + device->getName() + "\"");
+
+    if (differs && lastingNotice.isEmpty())
+        showLastingNotice ("The project asks for " + kiloHertz (wanted) + ", the device runs at " + kiloHertz (rate) + ": takes record at " + kiloHertz (rate) + ".", amber);
+}
+
+void RecorderComponent::showLastingNotice (const juce::String& text, juce::Colour colour)
+{
+    lastingNotice = text;
+    lastingColour = colour;
+    updateNotice();
+}
+
+void RecorderComponent::showBriefNotice (const juce::String& text)
+{
+    briefNoticeUntilMs = nowMs() + briefNoticeMs;
+    noticeLabel.setText (text, juce::dontSendNotification);
+    noticeLabel.setColour (juce::Label::textColourId, amber);
+}
+
+void RecorderComponent::updateNotice()
+{
+    if (nowMs() < briefNoticeUntilMs)
+        return;
+
+    noticeLabel.setText (lastingNotice, juce::dontSendNotification);
+    noticeLabel.setColour (juce::Label::textColourId, lastingColour);
 }
 
 //==============================================================================
@@ -259,7 +435,7 @@ void RecorderComponent::chooseOutputDir()
     fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
                               [safeThis = juce::Component::SafePointer<RecorderComponent> (this)] (const juce::FileChooser& chooser)
                               {
-                                  if (safeThis != nullptr && chooser.getResult().exists())
+                                  if (safeThis != nullptr && chooser.getResult().isDirectory())
                                       safeThis->session.setOutputDirectory (chooser.getResult());
                               });
 }
@@ -301,16 +477,20 @@ void RecorderComponent::resized()
     auto area = getLocalBounds().reduced (6);
 
     auto header = area.removeFromTop (32);
-    RowLayout::carve (header, { { &titleLabel, 88 }, { &projectLabel, 140 }, { &editButton, 66 }, { nullptr, 6 }, { &deviceButton, 62 }, { nullptr, 4 }, { &outputButton, 62 }, { nullptr, 4 }, { &oscButton, 52 }, { nullptr, 4 }, { &helpButton, 52 } });
+    RowLayout::carve (header, { { &titleLabel, 88 }, { &projectLabel, 140 }, { &editButton, 66 }, { nullptr, 6 }, { &deviceButton, 62 }, { nullptr, 4 }, { &outputButton, 62 }, { nullptr, 4 }, { &oscButton, 52 }, { nullptr, 4 }, { &helpButton, 52 }, { nullptr, 8 } });
+    outputLabel.setBounds (header);
     area.removeFromTop (4);
 
     auto transport = area.removeFromTop (40);
     recButton.setBounds (transport.removeFromLeft (80).reduced (0, 4));
-    RowLayout::carve (transport, { { nullptr, 8 }, { &timeLabel, 160 }, { nullptr, 8 }, { &transportLabel, 100 }, { nullptr, 8 }, { &bytesLabel, 110 }, { nullptr, 8 }, { &statusLabel, 180 } });
+    RowLayout::carve (transport, { { nullptr, 8 }, { &timeLabel, 160 }, { nullptr, 8 }, { &transportLabel, 100 }, { nullptr, 8 }, { &bytesLabel, 110 }, { nullptr, 8 }, { &statusLabel, 180 }, { nullptr, 8 } });
+    noticeLabel.setBounds (transport);
     area.removeFromTop (4);
 
     auto tools = area.removeFromTop (26);
-    RowLayout::carve (tools, { { &armAllButton, 70 }, { nullptr, 4 }, { &disarmAllButton, 80 }, { nullptr, 8 }, { &viewButton, 72 }, { nullptr, 8 }, { &splitButton, 88 }, { nullptr, 12 }, { &zoomLabel, 38 }, { &zoomSlider, 160 }, { nullptr, 4 }, { &zoomValueLabel, 36 } });
+    RowLayout::carve (tools, { { &armAllButton, 70 }, { nullptr, 4 }, { &disarmAllButton, 80 }, { nullptr, 8 }, { &viewButton, 72 }, { nullptr, 8 }, { &splitButton, 88 }, { nullptr, 12 }, { &zoomLabel, 38 }, { &zoomSlider, 160 }, { nullptr, 4 }, { &zoomValueLabel, 36 }, { nullptr, 12 }, { &lockButton, 70 }, { nullptr, 12 } });
+    deviceLabel.setBounds (tools);
+    updateOutputLabel();
     area.removeFromTop (4);
     viewport.setBounds (area);
 
@@ -341,6 +521,8 @@ void RecorderComponent::timerCallback()
     bytesLabel.setText (StatusText::formatBytes (engine.bytesWritten()), juce::dontSendNotification);
 
     updateSafetyStatus();
+    updateDeviceLabel();
+    updateNotice();
 }
 
 void RecorderComponent::updateSafetyStatus()
@@ -359,6 +541,7 @@ void RecorderComponent::updateSafetyStatus()
     inputs.xRuns = session.xRunsInTake();
     inputs.deviceLost = session.isDeviceLost();
     inputs.interruptions = engine.deviceInterruptions();
+    inputs.diskStalled = session.isDiskStalled();
 
     const auto [text, colour] = StatusText::safetyStatusFor (inputs);
     statusLabel.setText (text, juce::dontSendNotification);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "AllMetersPanel.h"
+#include "ClickGuard.h"
 #include "TrackStrip.h"
 #include "session/RecorderSession.h"
 
@@ -11,13 +12,19 @@
 #include <functional>
 #include <memory>
 
-/** The screen on which a session is recorded: header, transport row with the
-    10 Hz status readout, tool row, and the track strips or the meter bridge.
+/** The screen on which a session is recorded: header with the output folder,
+    transport row with the 10 Hz status readout and a notice, tool row with the
+    lock and the device's rate and inputs, and the track strips or the meter
+    bridge.
 
-    It presents the session and hands the user's actions to it; what a start
-    answers (a refusal or a warning) it shows in a message box, whoever asked
-    for the start. Every child has its member name as component ID. Message
-    thread only; the session must outlive it.
+    It presents the session and hands the user's actions to it. Nothing it
+    shows during a take takes the input away from STOP: what a start answers (a
+    refusal or a warning), whoever asked for it, appears as the notice, and its
+    tool windows are not modal. No button takes the keyboard focus, so no key
+    presses REC or STOP; a click on REC/STOP right after it changed is ignored
+    (ClickGuard). While the session is locked, the mouse stops no take and
+    changes no arming. Every child has its member name as component ID.
+    Message thread only; the session must outlive it.
 */
 class RecorderComponent final : public juce::Component,
                                 private juce::Timer,
@@ -29,6 +36,16 @@ public:
 
     double zoomToSeconds (float zoom) const;
     static void showRecordingHelp();
+
+    /** Runs `next` at once when no take runs. During a take it asks first
+        (StopConfirmation, "Stop the recording and <whatNext>?") and runs `next`
+        only on "Stop recording"; while locked it only says that the screen is
+        locked. `next` is what ends the take, and may destroy this screen. */
+    void askToStopThen (const juce::String& whatNext, std::function<void()> next);
+
+    /** How long a notice about a refused click stays before the last lasting
+        notice returns. */
+    static constexpr double briefNoticeMs = 4000.0;
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -44,6 +61,7 @@ private:
     void tracksChanged() override;
     void takeSettingsChanged() override;
     void remoteSettingsChanged() override;
+    void lockChanged() override;
 
     void setUpChildren();
     void setUpActions();
@@ -57,6 +75,14 @@ private:
     void applyZoom();
     void updateTransportButton();
     void updateSafetyStatus();
+    void updateOutputLabel();
+    void updateDeviceLabel();
+    void updateLockButton();
+    void updateNotice();
+    void showLastingNotice (const juce::String& text, juce::Colour colour);
+    void showBriefNotice (const juce::String& text);
+    void recClicked();
+    bool refusedWhileLocked();
     void chooseOutputDir();
     void showOscSettings();
     void showDeviceDialog();
@@ -66,8 +92,10 @@ private:
     AllMetersPanel allMetersPanel { engine };
     juce::Label titleLabel, projectLabel;
     juce::TextButton editButton, deviceButton, outputButton, oscButton, helpButton, recButton;
-    juce::Label timeLabel, bytesLabel, transportLabel, statusLabel;
-    juce::TextButton armAllButton, disarmAllButton, viewButton, splitButton;
+    juce::Label outputLabel;
+    juce::Label timeLabel, bytesLabel, transportLabel, statusLabel, noticeLabel;
+    juce::TextButton armAllButton, disarmAllButton, viewButton, splitButton, lockButton;
+    juce::Label deviceLabel;
     juce::Label zoomLabel;
     juce::Slider zoomSlider;
     juce::Label zoomValueLabel;
@@ -77,6 +105,12 @@ private:
     bool showingMeters = false;
     std::unique_ptr<juce::FileChooser> fileChooser;
     float zoom = 1.0f;
+    ClickGuard recGuard;
+    bool showsStop = false; // what recButton shows, for recGuard
+    juce::String lastingNotice; // a start's answer or the rate warning, until the next take starts
+    juce::Colour lastingColour;
+    double briefNoticeUntilMs = 0.0;
+    juce::Component::SafePointer<juce::Component> confirmation;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RecorderComponent)
 };

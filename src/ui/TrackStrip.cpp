@@ -27,7 +27,8 @@ void TrackStrip::resized() {}
 
 void TrackStrip::mouseDown (const juce::MouseEvent& event)
 {
-    if (event.x <= armWidth - 1)
+    // A locked screen keeps the arming; remote control still changes it.
+    if (event.x <= armWidth - 1 && ! session.isLocked())
         session.setArmed (trackIndex, ! engine.isArmed (trackIndex));
 }
 

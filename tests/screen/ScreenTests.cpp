@@ -9,11 +9,15 @@
 #include "support/RemoteRig.h"
 #include "support/SmallDisk.h"
 #include "support/TakeSteps.h"
+#include "support/TempSettings.h"
 #include "support/TestFiles.h"
+#include "ui/Dialogs.h"
 #include "ui/OscSettingsComponent.h"
 #include "ui/ProjectEditorComponent.h"
 #include "ui/RecorderComponent.h"
 #include "ui/RecordingHelp.h"
+#include "ui/StatusText.h"
+#include "ui/StopConfirmation.h"
 
 #include <gtest/gtest.h>
 
@@ -71,13 +75,71 @@ TEST (RecorderScreen, FreeSpaceChecksRefuseWarnOrStart)
         EXPECT_EQ (session.isRecording(), c.starts);
         EXPECT_TRUE (volume.get().getChildFile ("takes").isDirectory()); // made before the check
 
-        const auto boxes = takeMessageBoxes();
-        EXPECT_EQ (boxes.size(), c.warns ? 1 : 0);
+        // The answer is a notice on the screen, never a box that takes the clicks.
+        EXPECT_TRUE (takeMessageBoxes().isEmpty());
+        const auto& notice = child<juce::Label> (screen, "noticeLabel");
+        EXPECT_EQ (notice.getText(), ! c.warns ? "" : c.starts ? "Free disk space is below the estimate for 8 hours. Recording will start, but keep an eye on the disk warning."
+                                                               : "Not enough free disk space for 10 minutes of recording.");
+        EXPECT_EQ (notice.findColour (juce::Label::textColourId), c.starts ? StatusText::amber : StatusText::red);
 
-        EXPECT_EQ (boxes.joinIntoString (","), c.warns ? "Molvane" : "");
-
+        // STOP works while the warning shows.
+        pump (ClickGuard::quietMs + 50);
+        child<juce::Button> (screen, "recButton").triggerClick();
+        pump (10);
+        EXPECT_FALSE (session.isRecording());
         finishTake (session);
     }
+}
+
+TEST (RecorderScreen, LeavingDuringATakeAsksAndKeepsRecordingByDefault)
+{
+    TempFolder temp;
+    juce::AudioDeviceManager deviceManager;
+    RecorderSession session (deviceManager);
+    RecorderComponent screen (session);
+    session.loadProject (ProjectDef::makeDefault (2));
+    session.setOutputDirectory (temp.get());
+    int left = 0;
+    screen.askToStopThen ("go back to the editor", [&]
+                          { ++left; });
+    EXPECT_EQ (left, 1); // no take: no question
+
+    session.startTake();
+    const auto askAndAnswer = [&] (const juce::KeyPress& key) -> juce::String
+    {
+        screen.askToStopThen ("go back to the editor", [&]
+                              { ++left; session.stopTake(); });
+        pump (20);
+        auto* box = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+
+        if (box == nullptr)
+            return "<no question>";
+
+        const auto title = box->getName();
+
+        if (key.isValid())
+            static_cast<juce::Component*> (box)->keyPressed (key);
+        else
+            for (auto* c : box->getChildren())
+                if (auto* b = dynamic_cast<juce::Button*> (c); b != nullptr && b->getButtonText() == StopConfirmation::stopButton)
+                    b->triggerClick();
+
+        pump (50);
+        return title;
+    };
+
+    // Return and Escape both keep the take.
+    for (const auto& key : { juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey) })
+    {
+        EXPECT_EQ (askAndAnswer (key), "Stop the recording and go back to the editor?");
+        EXPECT_TRUE (session.isRecording());
+        EXPECT_EQ (left, 1);
+    }
+
+    EXPECT_EQ (askAndAnswer ({}), "Stop the recording and go back to the editor?");
+    EXPECT_EQ (left, 2);
+    EXPECT_FALSE (session.isRecording());
+    finishTake (session);
 }
 
 TEST (RecorderScreen, TheRecordingHelpWindowOpensAndEscapeClosesIt)
@@ -115,7 +177,8 @@ Type* contentOf (juce::DocumentWindow& window)
 TEST (MainWindow, SwitchesScreensAndKeepsTheLastProject)
 {
     juce::AudioDeviceManager deviceManager;
-    MainWindow window ("Molvane", deviceManager);
+    TempSettings remembered;
+    MainWindow window ("Molvane", deviceManager, *remembered.file);
 
     auto* editor = contentOf<ProjectEditorComponent> (window);
     ASSERT_NE (editor, nullptr);
@@ -151,6 +214,61 @@ TEST (MainWindow, SwitchesScreensAndKeepsTheLastProject)
     EXPECT_EQ (contentOf<ProjectEditorComponent> (window)->getProject().tracks, ProjectDef::makeDefault (8).tracks);
 }
 
+TEST (MainWindow, AQuitDuringATakeAsksAndTheFolderOutlivesTheScreen)
+{
+    TempFolder temp;
+    TempSettings remembered;
+    juce::AudioDeviceManager deviceManager;
+    MainWindow window ("Molvane", deviceManager, *remembered.file);
+    contentOf<ProjectEditorComponent> (window)->keyPressed (juce::KeyPress ('r', juce::ModifierKeys::commandModifier, 'r'));
+    pump (20);
+    window.getSession()->setOutputDirectory (temp.get());
+    window.getSession()->startTake();
+
+    int quits = 0;
+    const auto answer = [&] (const char* button)
+    {
+        window.askThenQuit ([&]
+                            { ++quits; });
+        pump (20);
+        auto* box = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+        ASSERT_NE (box, nullptr);
+        EXPECT_EQ (box->getName(), "Stop the recording and quit Molvane?");
+
+        for (auto* c : box->getChildren())
+            if (auto* b = dynamic_cast<juce::Button*> (c); b != nullptr && b->getButtonText() == button)
+                b->triggerClick();
+
+        pump (100);
+    };
+
+    answer (StopConfirmation::keepButton);
+    EXPECT_TRUE (window.getSession()->isRecording());
+    EXPECT_EQ (quits, 0);
+
+    // Locked, the quit is refused without a question.
+    window.getSession()->setLocked (true);
+    window.askThenQuit ([&]
+                        { ++quits; });
+    pump (20);
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    EXPECT_TRUE (window.getSession()->isRecording());
+    window.getSession()->setLocked (false);
+
+    answer (StopConfirmation::stopButton);
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return quits == 1; }));
+    EXPECT_EQ (temp.wavFiles().size(), 8);
+
+    // "< EDIT" and back: the same folder.
+    child<juce::Button> (*contentOf<RecorderComponent> (window), "editButton").triggerClick();
+    pump (50);
+    contentOf<ProjectEditorComponent> (window)->keyPressed (juce::KeyPress ('r', juce::ModifierKeys::commandModifier, 'r'));
+    pump (20);
+    EXPECT_EQ (window.getSession()->getOutputDirectory(), temp.get());
+    EXPECT_EQ (child<juce::Label> (*contentOf<RecorderComponent> (window), "outputLabel").getTooltip(), temp.get().getFullPathName());
+}
+
 TEST (MainWindow, ClosingDuringATakeCompletesTheFiles)
 {
     TempFolder temp;
@@ -159,7 +277,8 @@ TEST (MainWindow, ClosingDuringATakeCompletesTheFiles)
     ASSERT_TRUE (rig.open().isEmpty());
 
     {
-        MainWindow window ("Molvane", rig.deviceManager);
+        TempSettings remembered;
+        MainWindow window ("Molvane", rig.deviceManager, *remembered.file);
         contentOf<ProjectEditorComponent> (window)->keyPressed (juce::KeyPress ('r', juce::ModifierKeys::commandModifier, 'r'));
         pump (20);
         auto* recorder = contentOf<RecorderComponent> (window);
@@ -218,7 +337,8 @@ juce::uint32 oscButtonColour (RecorderComponent& recorder)
 TEST (OscDialog, ConnectAppliesThroughTheWindowAndEscapeChangesNothing)
 {
     juce::AudioDeviceManager deviceManager;
-    MainWindow window ("Molvane", deviceManager);
+    TempSettings remembered;
+    MainWindow window ("Molvane", deviceManager, *remembered.file);
     contentOf<ProjectEditorComponent> (window)->keyPressed (juce::KeyPress ('r', juce::ModifierKeys::commandModifier, 'r'));
     pump (20);
     auto* recorder = contentOf<RecorderComponent> (window);
@@ -306,6 +426,7 @@ TEST (OscDialog, ConnectAppliesThroughTheWindowAndEscapeChangesNothing)
     ASSERT_NE (settings, nullptr);
     EXPECT_EQ (child<juce::TextEditor> (*settings, "receivePortEditor").getText(), "8000");
     EXPECT_EQ (child<juce::TextEditor> (*settings, "controllerIpEditor").getText(), "127.0.0.1");
-    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    Dialogs::closeWindowOf (*settings);
     pump (100);
+    EXPECT_EQ (findDialog ("OSC Connection"), nullptr);
 }

@@ -227,7 +227,10 @@ TEST (RecorderComponent, SafetyStatusPriorities)
         { { 0, 0, 0.0f, 10800 * twoTracks, twoTracks, false, 3 }, "OK", grey },
         { { 0, 0, 0.0f, 0, twoTracks, true, 3 }, "OK", grey }, // free space unknown
         { { 0, 0, 0.0f, 1000, 0, true, 3 }, "OK", grey }, // nothing armed
-        { { 0, 0, 0.0f, 10, twoTracks, false, 1 }, "LOW DISK 0m", red },
+        { { 0, 0, 0.0f, 28 * twoTracks + 100, twoTracks, true, 1 }, "LOW DISK 28s", red },
+        { { 0, 0, 0.0f, 10, twoTracks, false, 1 }, "LOW DISK 0s", red },
+        { { 5, 0, 0.9f, 1000, twoTracks, true, 3, -1.0, 0, false, 0, false, 0, true }, "DISK STALLED", red },
+        { { 0, 3, 0.9f, 1000, twoTracks, true, 3, -1.0, 0, false, 0, false, 0, true }, "DISK ERR 3", red },
     };
 
     for (const auto& c : cases)
@@ -261,6 +264,113 @@ TEST (RecorderComponent, TimeBytesAndRemainingTimeFormats)
     EXPECT_EQ (StatusText::formatBytes (5368709120LL), "5120 MB");
 
     EXPECT_EQ (StatusText::formatRemainingTime (-1.0), "");
-    EXPECT_EQ (StatusText::formatRemainingTime (59.0), "0m");
+    EXPECT_EQ (StatusText::formatRemainingTime (0.4), "0s");
+    EXPECT_EQ (StatusText::formatRemainingTime (59.9), "59s");
+    EXPECT_EQ (StatusText::formatRemainingTime (60.0), "1m");
     EXPECT_EQ (StatusText::formatRemainingTime (3600.0), "1h 0m");
+}
+
+namespace
+{
+/** A screen on two armed tracks with its takes in a temp folder. */
+struct TakeScreen : Screen
+{
+    TakeScreen()
+    {
+        session.loadProject (ProjectDef::makeDefault (2));
+        session.setOutputDirectory (temp.get());
+    }
+
+    juce::Button& button (const juce::String& id) { return child<juce::Button> (screen, id); }
+
+    TempFolder temp;
+};
+} // namespace
+
+TEST (RecorderComponent, ADoubleClickOnRecStartsOneTakeThatKeepsRunning)
+{
+    TakeScreen s;
+    s.button ("recButton").triggerClick();
+    s.button ("recButton").triggerClick();
+    pump (100);
+    EXPECT_TRUE (s.session.isRecording());
+    EXPECT_EQ (buttonText (s.screen, "recButton"), "STOP");
+
+    // A click once STOP has shown for half a second stops; a second one at
+    // once starts nothing.
+    pump (450);
+    s.button ("recButton").triggerClick();
+    s.button ("recButton").triggerClick();
+    pump (100);
+    EXPECT_FALSE (s.session.isRecording());
+    finishTake (s.session);
+    EXPECT_EQ (s.temp.wavFiles().size(), 2);
+
+    // Remote commands are not held back.
+    s.session.startTake();
+    s.session.stopTake();
+    EXPECT_FALSE (s.session.isRecording());
+    finishTake (s.session);
+}
+
+TEST (RecorderComponent, ALockedScreenStopsNoTakeAndChangesNoArming)
+{
+    TakeScreen s;
+    s.button ("lockButton").triggerClick();
+    pump (20);
+    EXPECT_TRUE (s.session.isLocked());
+    EXPECT_EQ (buttonText (s.screen, "lockButton"), "LOCKED");
+
+    // REC still starts; STOP, the arm buttons and "< EDIT" do nothing but say why.
+    s.button ("recButton").triggerClick();
+    pump (600);
+    ASSERT_TRUE (s.session.isRecording());
+    bool leftTheScreen = false;
+    s.screen.onBackToEditor = [&]
+    { leftTheScreen = true; };
+
+    for (const auto* id : { "recButton", "disarmAllButton", "editButton" })
+    {
+        s.button (id).triggerClick();
+        pump (20);
+        EXPECT_TRUE (s.session.isRecording()) << id;
+        EXPECT_TRUE (labelText (s.screen, "noticeLabel").startsWith ("LOCKED")) << id;
+    }
+
+    EXPECT_TRUE (s.session.getEngine().isArmed (0) && s.session.getEngine().isArmed (1));
+    EXPECT_FALSE (leftTheScreen);
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+
+    // A press on a strip's arm pad changes nothing either.
+    auto& strip = *child<juce::Viewport> (s.screen, "viewport").getViewedComponent()->getChildComponent (0);
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    strip.mouseDown (juce::MouseEvent (source, { 5.0f, 30.0f }, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &strip, &strip, juce::Time::getCurrentTime(), { 5.0f, 30.0f }, juce::Time::getCurrentTime(), 1, false));
+    EXPECT_TRUE (s.session.getEngine().isArmed (0));
+
+    // What the remote controls call still stops; unlocked, the screen stops too.
+    s.session.stopTake();
+    EXPECT_FALSE (s.session.isRecording());
+    finishTake (s.session);
+    s.button ("lockButton").triggerClick();
+    s.button ("disarmAllButton").triggerClick();
+    pump (20);
+    EXPECT_EQ (buttonText (s.screen, "lockButton"), "LOCK");
+    EXPECT_FALSE (s.session.getEngine().isArmed (0));
+}
+
+TEST (RecorderComponent, TheLastTakesWriteErrorsStayAfterStop)
+{
+    TakeScreen s;
+    // A file where the folder should be: no file of the take can be made.
+    const auto blocker = s.temp.get().getChildFile ("blocker");
+    ASSERT_TRUE (blocker.create().wasOk());
+    s.session.setOutputDirectory (blocker.getChildFile ("takes"));
+
+    s.session.startTake();
+    pump (300);
+    finishTake (s.session);
+    pump (300);
+    EXPECT_EQ (labelText (s.screen, "transportLabel"), "STOPPED");
+    EXPECT_TRUE (labelText (s.screen, "statusLabel").startsWith ("DISK ERR ")) << labelText (s.screen, "statusLabel");
+    EXPECT_EQ (labelText (s.screen, "outputLabel"), blocker.getChildFile ("takes").getFullPathName());
 }
