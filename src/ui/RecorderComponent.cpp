@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RecorderComponent.h"
 #include "Dialogs.h"
+#include "FolderChooser.h"
 #include "OscSettingsComponent.h"
 #include "RecordingHelp.h"
 #include "RowLayout.h"
@@ -75,7 +76,6 @@ RecorderComponent::~RecorderComponent()
 {
     stopTimer();
     session.removeListener (this);
-    fileChooser.reset();
 }
 
 void RecorderComponent::setUpChildren()
@@ -430,14 +430,14 @@ void RecorderComponent::updateNotice()
 //==============================================================================
 void RecorderComponent::chooseOutputDir()
 {
-    fileChooser = std::make_unique<juce::FileChooser> ("Select output directory", session.getOutputDirectory(), juce::String(), true, false, nullptr);
+    auto chooser = std::make_unique<FolderChooser> (session.getOutputDirectory());
+    chooser->onChoose = [safeThis = juce::Component::SafePointer<RecorderComponent> (this)] (const juce::File& folder)
+    {
+        if (safeThis != nullptr)
+            safeThis->session.setOutputDirectory (folder);
+    };
 
-    fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
-                              [safeThis = juce::Component::SafePointer<RecorderComponent> (this)] (const juce::FileChooser& chooser)
-                              {
-                                  if (safeThis != nullptr && chooser.getResult().isDirectory())
-                                      safeThis->session.setOutputDirectory (chooser.getResult());
-                              });
+    Dialogs::launch (std::move (chooser), FolderChooser::title, juce::Colour (0xff1e1e1e), true);
 }
 
 void RecorderComponent::showOscSettings()

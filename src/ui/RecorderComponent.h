@@ -103,7 +103,6 @@ private:
     juce::Component trackList;
     juce::OwnedArray<TrackStrip> strips;
     bool showingMeters = false;
-    std::unique_ptr<juce::FileChooser> fileChooser;
     float zoom = 1.0f;
     ClickGuard recGuard;
     bool showsStop = false; // what recButton shows, for recGuard

@@ -12,6 +12,7 @@
 #include "support/TempSettings.h"
 #include "support/TestFiles.h"
 #include "ui/Dialogs.h"
+#include "ui/FolderChooser.h"
 #include "ui/OscSettingsComponent.h"
 #include "ui/ProjectEditorComponent.h"
 #include "ui/RecorderComponent.h"
@@ -333,6 +334,41 @@ juce::uint32 oscButtonColour (RecorderComponent& recorder)
     return child<juce::TextButton> (recorder, "oscButton").findColour (juce::TextButton::buttonColourId).getARGB();
 }
 } // namespace
+
+TEST (RecorderScreen, TheFolderWindowLeavesStopWithinReachAndChoosesATypedFolder)
+{
+    TempFolder temp;
+    juce::AudioDeviceManager deviceManager;
+    RecorderSession session (deviceManager);
+    RecorderComponent screen (session);
+    session.setOutputDirectory (temp.get().getChildFile ("not yet"));
+    session.startTake();
+
+    child<juce::Button> (screen, "outputButton").triggerClick();
+    pump (100);
+    auto* window = findDialog (FolderChooser::title);
+    ASSERT_NE (window, nullptr);
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    pump (ClickGuard::quietMs);
+    child<juce::Button> (screen, "recButton").triggerClick();
+    pump (20);
+    EXPECT_FALSE (session.isRecording());
+    finishTake (session);
+
+    auto& chooser = *dynamic_cast<FolderChooser*> (window->getContentComponent());
+    const auto typed = temp.get().getChildFile ("Gig 12");
+    ASSERT_TRUE (typed.createDirectory().wasOk());
+
+    for (auto* editor : chooser.getChildComponent (0)->getChildren())
+        if (auto* box = dynamic_cast<juce::TextEditor*> (editor))
+            box->setText (typed.getFullPathName(), false);
+
+    child<juce::Button> (chooser, "chooseButton").triggerClick();
+    pump (100);
+    EXPECT_EQ (session.getOutputDirectory(), typed);
+    EXPECT_EQ (findDialog (FolderChooser::title), nullptr);
+    EXPECT_EQ (child<juce::Label> (screen, "outputLabel").getTooltip(), typed.getFullPathName());
+}
 
 TEST (OscDialog, ConnectAppliesThroughTheWindowAndEscapeChangesNothing)
 {
