@@ -522,6 +522,7 @@ void RecorderComponent::timerCallback()
 
     updateSafetyStatus();
     updateDeviceLabel();
+    updateOutputLabel(); // the folder is made at REC, or its drive goes away
     updateNotice();
 }
 

@@ -16,6 +16,7 @@ cleanup() {
   [ "$status" = 0 ] || { echo "failed ($status); the application's output:"; tail -n 60 "$home/app.log" 2>/dev/null; }
   [ -n "$feeder_pid" ] && kill "$feeder_pid" 2>/dev/null || true
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null || true
+  mountpoint -q "$home/Desktop" && umount "$home/Desktop"
   [ -n "${KEEP_HOME:-}" ] || rm -rf "$home"
 }
 trap cleanup EXIT
@@ -49,7 +50,9 @@ check_take() {
   echo "$result"
 }
 
+# Can be run again after the application quit (a restart): the feeder follows.
 open_recorder() {
+  [ -n "$feeder_pid" ] && { kill "$feeder_pid" 2>/dev/null; wait "$feeder_pid" 2>/dev/null || true; }
   HOME=$home "$build/src/app/Molvane" >"$home/app.log" 2>&1 &
   app_pid=$!
 
