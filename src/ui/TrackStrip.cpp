@@ -41,14 +41,10 @@ void TrackStrip::timerCallback()
     if (const auto* buffer = engine.getWaveformBuffer (trackIndex))
     {
         const auto count = (int) buffer->writeCount.load (std::memory_order_acquire);
+        entries = juce::jmin (count, WaveformBuffer::numColumns);
 
-        if (count > 0)
-        {
-            const int n = juce::jmin (count, WaveformBuffer::numColumns);
-
-            for (int k = 0; k < n; ++k)
-                waveform[(size_t) k] = buffer->columns[(size_t) ((count - n + k) % WaveformBuffer::numColumns)];
-        }
+        for (int k = 0; k < entries; ++k)
+            waveform[(size_t) k] = buffer->columns[(size_t) ((count - entries + k) % WaveformBuffer::numColumns)];
     }
 
     repaint();
@@ -134,16 +130,6 @@ void TrackStrip::drawMeter (juce::Graphics& g, juce::Rectangle<int> area) const
         g.drawVerticalLine (x + (int) ((float) W * (float) k / 60.0f), (float) y, (float) (y + H));
 }
 
-// Entries up to the first digital silence after entry 0: what the take holds so far.
-int TrackStrip::drawableEntries() const noexcept
-{
-    for (int i = 1; i < WaveformBuffer::numColumns; ++i)
-        if (waveform[(size_t) i].min == 0.0f && waveform[(size_t) i].max == 0.0f)
-            return i;
-
-    return WaveformBuffer::numColumns;
-}
-
 void TrackStrip::drawWaveform (juce::Graphics& g, juce::Rectangle<int> area, bool armed) const
 {
     const int X = area.getX() + 4, Y = area.getY() + 2;
@@ -156,9 +142,10 @@ void TrackStrip::drawWaveform (juce::Graphics& g, juce::Rectangle<int> area, boo
     g.setColour (StripColours::centreLine);
     g.drawHorizontalLine (Yc, (float) X, (float) (X + W));
 
-    const int n = drawableEntries();
+    // Digital silence is drawn too, as a flat line, so that time passing shows.
+    const int n = entries;
 
-    if (n < 2)
+    if (n < 1)
         return;
 
     const float z = juce::jmax (zoom, 0.1f);

@@ -41,7 +41,6 @@ private:
 
     void drawMeter (juce::Graphics& g, juce::Rectangle<int> area) const;
     void drawWaveform (juce::Graphics& g, juce::Rectangle<int> area, bool armed) const;
-    int drawableEntries() const noexcept;
 
     /** Call draw (x, low, high) for the pixel columns 0 .. width - 1 that show the
         newest of the n drawable entries at zoom z: an entry spread over z
@@ -56,6 +55,7 @@ private:
     RecorderEngine& engine;
     MeterMath::Ballistics meter;
     std::array<Entry, WaveformBuffer::numColumns> waveform {};
+    int entries = 0; // of waveform, oldest first: the take's so far, up to numColumns
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackStrip)
 };

@@ -69,20 +69,33 @@ TEST_F (StripFixture, LevelsAtOrBelowMinus60DrawNoBar)
     }
 }
 
-TEST_F (StripFixture, TheTraceGrowsFromTheLeftAndEndsAtTheFirstSilentEntry)
+TEST_F (StripFixture, TheTraceGrowsFromTheLeftWithSilenceAsAFlatLine)
 {
-    // Ten columns of signal, digital silence, then more signal that is not drawn.
-    std::vector<float> columns (10, 0.5f);
+    // Digital silence at the start of a take, ten columns of signal, silence
+    // again, more signal: everything so far is drawn, the silence as a line.
+    std::vector<float> columns (4, 0.0f);
+    columns.insert (columns.end(), 10, 0.5f);
     columns.insert (columns.end(), 3, 0.0f);
     columns.insert (columns.end(), 20, -0.5f);
     rig.feedColumns (columns);
     const auto image = tickAndPaint();
 
-    EXPECT_TRUE (traceAt (image, 0, centre - 5));
-    EXPECT_TRUE (traceAt (image, 9, centre - 5));
-    EXPECT_FALSE (traceAt (image, 9, centre - 12)); // 0.5 reaches 10.12 px above the centre
-    EXPECT_FALSE (traceAt (image, 10, centre - 5));
-    EXPECT_FALSE (traceAt (image, 15, centre + 5));
+    // On the centre row the trace differs from the bare centre line far right.
+    const auto lineAt = [&] (int column)
+    { return pixel (image, wellX + column, centre) != pixel (image, wellX + wellW - 20, centre); };
+
+    for (const int silent : { 0, 3, 14, 16 })
+    {
+        EXPECT_TRUE (lineAt (silent)) << silent;
+        EXPECT_FALSE (traceAt (image, silent, centre - 2)) << silent;
+    }
+
+    EXPECT_TRUE (traceAt (image, 4, centre - 5));
+    EXPECT_TRUE (traceAt (image, 13, centre - 5));
+    EXPECT_FALSE (traceAt (image, 13, centre - 12)); // 0.5 reaches 10.12 px above the centre
+    EXPECT_TRUE (traceAt (image, 17, centre + 5));
+    EXPECT_TRUE (traceAt (image, 36, centre + 5));
+    EXPECT_FALSE (lineAt (37)); // the take so far ends there
 }
 
 TEST_F (StripFixture, ZoomSpreadsOrFoldsEntries)
