@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AllMetersPanel.h"
 #include "MeterPalette.h"
+#include "TextFit.h"
 
 namespace
 {
@@ -106,17 +107,22 @@ void AllMetersPanel::drawCardHeader (juce::Graphics& g, int slot, int cx, int cy
     g.setColour (armed ? BridgeColours::armOn : BridgeColours::armOff);
     g.fillRect (cx + 7, cy + 6, marker, 14);
 
+    // The number keeps its width; the name gets the rest, cut in the middle so
+    // that "Snare Top" and "Snare Bottom" stay apart.
+    const auto number = juce::String (slot + 1).paddedLeft ('0', 2);
+    const juce::Font numberFont (9.0f, juce::Font::bold), nameFont (8.0f);
     const int gap = juce::jmin (content - marker, 4);
-    const int numberWidth = juce::jmin (content - marker - gap, 20);
+    const int numberWidth = juce::jmin (content - marker - gap, juce::roundToInt (numberFont.getStringWidthFloat (number)) + 3);
     const int numberX = cx + 7 + marker + gap;
+    const int nameWidth = content - marker - gap - numberWidth;
 
     g.setColour (armed ? juce::Colours::white : BridgeColours::numberOff);
-    g.setFont (juce::Font (9.0f, juce::Font::bold));
-    g.drawText (juce::String (slot + 1).paddedLeft ('0', 2), numberX, cy + 3, numberWidth, 20, juce::Justification::centredLeft, true);
+    g.setFont (numberFont);
+    g.drawText (number, numberX, cy + 3, numberWidth, 20, juce::Justification::centredLeft, false);
 
     g.setColour (BridgeColours::name);
-    g.setFont (juce::Font (8.5f));
-    g.drawText (engine.getTrackName (slot), numberX + numberWidth, cy + 3, content - marker - gap - numberWidth, 20, juce::Justification::centredLeft, true);
+    g.setFont (nameFont);
+    g.drawText (TextFit::elideMiddle (engine.getTrackName (slot), nameFont, (float) nameWidth), numberX + numberWidth, cy + 3, nameWidth, 20, juce::Justification::centredLeft, false);
 }
 
 // The well's bottom edge is the zero line; bars grow upwards.

@@ -1,6 +1,7 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/MeterMath.h"
+#include "ui/TextFit.h"
 
 #include <gtest/gtest.h>
 
@@ -74,4 +75,37 @@ TEST (MeterMath, PeakMarkerOnlyForPeaksAboveMinus60)
     EXPECT_EQ (MeterMath::peakMarkerPos (1.0f), 1.0f);
     EXPECT_EQ (MeterMath::peakMarkerPos (3.0f), 1.0f);
     EXPECT_NEAR (MeterMath::peakMarkerPos (0.1f), 40.0f / 60.0f, 1e-6f);
+}
+
+TEST (TextFit, NamesAndPathsAreCutInTheMiddle)
+{
+    const juce::Font font (8.0f);
+    const auto ellipsis = juce::String::charToString ((juce::juce_wchar) 0x2026);
+    const auto width = [&] (const juce::String& text)
+    { return font.getStringWidthFloat (text); };
+
+    EXPECT_EQ (TextFit::elideMiddle ("Kick", font, width ("Kick")), "Kick");
+
+    for (const auto* name : { "Snare Top", "Snare Bottom", "RF01 Lead Vocal", "/media/root/SSD/Gig 12/Takes" })
+    {
+        const juce::String text (name);
+
+        for (const float room : { width (text) - 1.0f, width (text) * 0.6f, width (text) * 0.3f })
+        {
+            const auto cut = TextFit::elideMiddle (text, font, room);
+            const auto head = cut.upToFirstOccurrenceOf (ellipsis, false, false);
+            const auto tail = cut.fromFirstOccurrenceOf (ellipsis, false, false);
+            EXPECT_LE (width (cut), room) << cut;
+            EXPECT_TRUE (cut.contains (ellipsis)) << cut;
+            EXPECT_TRUE (text.startsWith (head) && text.endsWith (tail)) << cut;
+            EXPECT_LE (std::abs (head.length() - tail.length()), 1) << cut;
+
+            // Not a character more would fit (one more goes to the shorter end).
+            const int more = head.length() + tail.length() + 1;
+            const auto longer = text.substring (0, more - more / 2) + ellipsis + text.substring (text.length() - more / 2);
+            EXPECT_GT (width (longer), room) << cut;
+        }
+    }
+
+    EXPECT_EQ (TextFit::elideMiddle ("Snare Top", font, 1.0f), ellipsis);
 }
