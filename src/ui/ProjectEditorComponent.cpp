@@ -222,6 +222,7 @@ void ProjectEditorComponent::addTrack()
 
     styleTextField (row->nameEditor);
     row->nameEditor.setText ("Track " + juce::String (r + 1).paddedLeft ('0', 2), false);
+    row->nameEditor.addKeyListener (this);
 
     for (int k = 1; k <= maxRows; ++k)
         row->channelBox.addItem ("Ch " + juce::String (k), k);
@@ -288,35 +289,83 @@ void ProjectEditorComponent::rewireDeleteButtons()
 }
 
 //==============================================================================
+namespace
+{
+// The editor is shown only while no take runs, so a box may wait for OK.
+void tellIfFailed (const juce::String& failure)
+{
+    if (failure.isNotEmpty())
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Molvane", failure);
+}
+} // namespace
+
 void ProjectEditorComponent::saveProject()
 {
-    auto project = getProject();
-
-    if (project.file.existsAsFile())
+    if (const auto known = getProject().file; known.existsAsFile())
     {
-        project.saveToFile (project.file);
-        currentProject = project;
+        tellIfFailed (saveProjectAs (known));
         return;
     }
 
     fileChooser = std::make_unique<juce::FileChooser> ("Save project as...",
-                                                       juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile (project.name + ".molvane"),
+                                                       juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile (getProject().name + ".molvane"),
                                                        "*.molvane",
                                                        true);
 
     fileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting,
                               [this] (const juce::FileChooser& chooser)
                               {
-                                  const auto file = chooser.getResult();
-
-                                  if (file == juce::File())
-                                      return;
-
-                                  auto chosen = getProject();
-
-                                  if (chosen.saveToFile (file))
-                                      currentProject = chosen;
+                                  if (const auto file = chooser.getResult(); file != juce::File())
+                                      tellIfFailed (saveProjectAs (file));
                               });
+}
+
+// A folder typed into the chooser that is not there yet is made first.
+juce::String ProjectEditorComponent::saveProjectAs (const juce::File& file)
+{
+    const auto why = "The project could not be saved as " + file.getFullPathName() + ": ";
+
+    if (const auto folder = file.getParentDirectory().createDirectory(); folder.failed())
+        return why + "its folder could not be made (" + folder.getErrorMessage() + ").";
+
+    auto project = getProject();
+
+    if (! project.saveToFile (file))
+        return why + "the file could not be written (is the folder writable, is the disk full?).";
+
+    currentProject = project;
+    return {};
+}
+
+bool ProjectEditorComponent::keyPressed (const juce::KeyPress& key, juce::Component* origin)
+{
+    if (key.getKeyCode() != juce::KeyPress::tabKey)
+        return false;
+
+    const int step = key.getModifiers().isShiftDown() ? -1 : 1;
+
+    for (int i = 0; i < getNumRows(); ++i)
+    {
+        if (&rows[(size_t) i]->nameEditor != origin)
+            continue;
+
+        const int next = i + step;
+
+        if (next < 0 || next >= getNumRows())
+            return true;
+
+        auto& target = rows[(size_t) next]->nameEditor;
+        const auto top = target.getBoundsInParent().getY() - 3;
+
+        if (top < viewport.getViewPositionY() || top + rowHeight > viewport.getViewPositionY() + viewport.getViewHeight())
+            viewport.setViewPosition (0, juce::jmax (0, top - viewport.getViewHeight() / 2));
+
+        target.grabKeyboardFocus();
+        target.selectAll();
+        return true;
+    }
+
+    return false;
 }
 
 void ProjectEditorComponent::openProject()

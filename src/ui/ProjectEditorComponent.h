@@ -17,7 +17,8 @@
     controls; it remembers only the project's file. Every child has its member
     name as component ID.
 */
-class ProjectEditorComponent final : public juce::Component
+class ProjectEditorComponent final : public juce::Component,
+                                     private juce::KeyListener
 {
 public:
     static constexpr int maxRows = 128;
@@ -47,6 +48,10 @@ public:
     void saveProject();
     void openProject();
 
+    /** What SAVE does with the chosen file: makes its folder if it is not
+        there, then writes the project. Returns why it failed, or nothing. */
+    juce::String saveProjectAs (const juce::File& file);
+
     /** What OPEN does with the chosen file: a file that does not load changes nothing. */
     void openProjectFile (const juce::File& file);
     static void showRecordingHelp();
@@ -62,6 +67,9 @@ public:
     std::function<void (const ProjectDef&)> onStartRecording;
 
 private:
+    /** Tab and Shift-Tab in a track's name go to the next or previous name. */
+    bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
+
     void setUpFields();
     void setUpButtons();
     void addChildren();

@@ -215,6 +215,32 @@ TEST (MainWindow, SwitchesScreensAndKeepsTheLastProject)
     EXPECT_EQ (contentOf<ProjectEditorComponent> (window)->getProject().tracks, ProjectDef::makeDefault (8).tracks);
 }
 
+TEST (MainWindow, TabInATrackNameGoesToTheNextTracksName)
+{
+    TempSettings remembered;
+    juce::AudioDeviceManager deviceManager;
+    MainWindow window ("Molvane", deviceManager, *remembered.file);
+    auto& editor = *contentOf<ProjectEditorComponent> (window);
+    editor.addTracksN (32);
+    pump (50);
+
+    auto& first = editor.getRow (0).nameEditor;
+    first.grabKeyboardFocus();
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    for (int row = 1; row < 30; ++row)
+        peer->handleKeyPress (juce::KeyPress (juce::KeyPress::tabKey));
+
+    EXPECT_TRUE (editor.getRow (29).nameEditor.hasKeyboardFocus (false));
+    EXPECT_TRUE (editor.getRow (29).nameEditor.isShowing());
+    EXPECT_GT (child<juce::Viewport> (editor, "viewport").getViewPositionY(), 0); // scrolled to it
+
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0));
+    EXPECT_TRUE (editor.getRow (28).nameEditor.hasKeyboardFocus (false));
+    EXPECT_EQ (editor.getRow (28).nameEditor.getText(), "Track 29"); // Tab typed nothing
+}
+
 TEST (MainWindow, AQuitDuringATakeAsksAndTheFolderOutlivesTheScreen)
 {
     TempFolder temp;

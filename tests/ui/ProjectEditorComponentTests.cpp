@@ -192,6 +192,22 @@ TEST (ProjectEditor, SaveWritesTheKnownFileAgainWithoutADialog)
     EXPECT_EQ (reloaded, e.editor.getProject());
 }
 
+TEST (ProjectEditor, SavingIntoAFolderNotThereMakesItOrSaysWhy)
+{
+    TempFolder temp;
+    Editor e;
+    const auto file = temp.get().getChildFile ("Gigs/2026/gig.molvane");
+    EXPECT_EQ (e.editor.saveProjectAs (file), "");
+    ProjectDef reloaded;
+    ASSERT_TRUE (reloaded.loadFromFile (file));
+    EXPECT_EQ (reloaded.tracks.size(), 8u);
+
+    const auto blocker = temp.get().getChildFile ("blocker");
+    ASSERT_TRUE (blocker.create().wasOk());
+    const auto failure = e.editor.saveProjectAs (blocker.getChildFile ("gig.molvane"));
+    EXPECT_TRUE (failure.startsWith ("The project could not be saved as " + blocker.getChildFile ("gig.molvane").getFullPathName() + ": its folder could not be made")) << failure;
+}
+
 TEST (ProjectEditor, OpeningAFileThatDoesNotLoadChangesNothing)
 {
     TempFolder temp;
