@@ -110,7 +110,7 @@ void AllMetersPanel::drawCardHeader (juce::Graphics& g, int slot, int cx, int cy
     // The number keeps its width; the name gets the rest, cut in the middle so
     // that "Snare Top" and "Snare Bottom" stay apart.
     const auto number = juce::String (slot + 1).paddedLeft ('0', 2);
-    const juce::Font numberFont (9.0f, juce::Font::bold), nameFont (8.0f);
+    const juce::Font numberFont (9.0f, juce::Font::bold), nameFont (juce::Font (8.0f).withHorizontalScale (0.85f));
     const int gap = juce::jmin (content - marker, 4);
     const int numberWidth = juce::jmin (content - marker - gap, juce::roundToInt (numberFont.getStringWidthFloat (number)) + 3);
     const int numberX = cx + 7 + marker + gap;

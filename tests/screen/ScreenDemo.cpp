@@ -2,9 +2,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
 // The recorder screen in a real window, recording eight tracks of the test
-// signal from the JACK server, for screenshots:  molvane_screen_demo FEEDER FOLDER
+// signal from the JACK server, for screenshots:
+//   molvane_screen_demo FEEDER FOLDER [WIDTHxHEIGHT]     (960x720 by default)
 // Prints "tracks" once the strips show signal and "meters" once the meter
-// bridge does, holding each view for three seconds, then stops and exits.
+// bridge does (with the screen locked), holding each view for three seconds,
+// then stops and exits. The project asks for 96 kHz, so the screen warns that
+// the device runs at another rate.
 #include "jack/JackRig.h"
 #include "support/MessageLoop.h"
 #include "ui/RecorderComponent.h"
@@ -13,8 +16,10 @@
 
 int main (int argc, char** argv)
 {
-    if (argc != 3)
+    if (argc != 3 && argc != 4)
         return 2;
+
+    const auto size = juce::StringArray::fromTokens (argc == 4 ? argv[3] : "960x720", "x", {});
 
     juce::ScopedJuceInitialiser_GUI gui;
     JackRig rig;
@@ -31,11 +36,12 @@ int main (int argc, char** argv)
     auto* screen = new RecorderComponent (session);
     window.setContentOwned (screen, false);
     window.setResizable (true, false);
-    window.setBounds (0, 0, 960, 720 + window.getTitleBarHeight());
+    window.setBounds (0, 0, size[0].getIntValue(), size[1].getIntValue() + window.getTitleBarHeight());
 
     auto project = ProjectDef::makeDefault (8);
     project.name = "Festival Main Stage";
-    const char* names[] = { "Kick In", "Snare Top", "Hi-Hat", "Bass DI", "Gtr L", "Gtr R", "Vox Lead", "Audience" };
+    project.sampleRate = 96000;
+    const char* names[] = { "Kick In", "Snare Top", "Snare Bottom", "Bass DI", "Gtr L", "Gtr R", "RF01 Lead Vocal", "Audience" };
 
     for (int i = 0; i < 8; ++i)
         project.tracks[(size_t) i].name = names[i];
@@ -60,6 +66,8 @@ int main (int argc, char** argv)
 
         if (auto* button = dynamic_cast<juce::Button*> (screen->findChildWithID ("viewButton")))
             button->triggerClick();
+
+        session.setLocked (true);
     }
 
     session.stopTake();

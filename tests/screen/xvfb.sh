@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts or stops a private X server for the tests that open windows.
 #   xvfb.sh start DISPLAY  |  xvfb.sh stop DISPLAY      (DISPLAY like :97)
+# MOLVANE_XVFB_SCREEN sets the screen (1280x1024x24 by default).
 set -u
 action=$1
 display=$2
@@ -11,7 +12,7 @@ pidfile=/tmp/molvane-xvfb-${display#:}.pid
 case "$action" in
   start)
     stop_server "$pidfile"
-    setsid Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >/tmp/molvane-xvfb.log 2>&1 </dev/null &
+    setsid Xvfb "$display" -screen 0 "${MOLVANE_XVFB_SCREEN:-1280x1024x24}" -nolisten tcp -noreset >/tmp/molvane-xvfb.log 2>&1 </dev/null &
     echo $! >"$pidfile"
     for _ in $(seq 50); do
       if DISPLAY=$display xdpyinfo >/dev/null 2>&1; then
