@@ -296,6 +296,39 @@ TEST (MainWindow, AQuitDuringATakeAsksAndTheFolderOutlivesTheScreen)
     EXPECT_EQ (child<juce::Label> (*contentOf<RecorderComponent> (window), "outputLabel").getTooltip(), temp.get().getFullPathName());
 }
 
+TEST (RecorderScreen, TheDevicesRateAndInputsShowAndAProjectRateItDoesNotRunAtIsTold)
+{
+    ::setenv ("JACK_DEFAULT_SERVER", MOLVANE_JACK_SERVER, 1);
+    JackRig rig;
+    ASSERT_TRUE (rig.open().isEmpty());
+    RecorderSession session (rig.deviceManager);
+    RecorderComponent screen (session);
+    const auto inputs = juce::String (rig.deviceManager.getCurrentAudioDevice()->getActiveInputChannels().countNumberOfSetBits());
+
+    for (const int projectRate : { 48000, 96000 })
+    {
+        auto project = ProjectDef::makeDefault (2);
+        project.sampleRate = projectRate;
+        session.loadProject (project);
+        pump (150);
+        const auto& device = child<juce::Label> (screen, "deviceLabel");
+        const auto& notice = child<juce::Label> (screen, "noticeLabel");
+
+        if (projectRate == 48000)
+        {
+            EXPECT_EQ (device.getText(), "48 kHz, " + inputs + " inputs");
+            EXPECT_EQ (device.findColour (juce::Label::textColourId), StatusText::grey);
+            EXPECT_EQ (notice.getText(), "");
+        }
+        else
+        {
+            EXPECT_EQ (device.getText(), "48 kHz (project 96 kHz), " + inputs + " inputs");
+            EXPECT_EQ (device.findColour (juce::Label::textColourId), StatusText::amber);
+            EXPECT_EQ (notice.getText(), "The project asks for 96 kHz, the device runs at 48 kHz: takes record at 48 kHz.");
+        }
+    }
+}
+
 TEST (MainWindow, ClosingDuringATakeCompletesTheFiles)
 {
     TempFolder temp;
