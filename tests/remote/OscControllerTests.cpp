@@ -171,7 +171,8 @@ TEST (OscController, ArmsTracksByTheirAddress)
         EXPECT_EQ (rig.armedTracks(), c.after);
     }
 
-    // Arming is the engine's business during a take too.
+    // Arming is the engine's business during a take too, with the screen locked.
+    rig.session.setLocked (true);
     rig.session.startTake();
     rig.setArmedTracks ("1111111");
     rig.send ("/track/4/arm", { "i 0" });

@@ -127,6 +127,9 @@ TEST (ReaperHttpServer, TransportCommandsRunOnTheMessageThreadAfterTheEmptyAnswe
     pump (50);
     EXPECT_TRUE (rig.session.isRecording());
 
+    // The screen's lock does not hold back the remote controls.
+    rig.session.setLocked (true);
+
     for (const auto* stop : { "/_/1016", "/_/1007" })
     {
         SCOPED_TRACE (stop);

@@ -159,6 +159,7 @@ TEST (RecorderScreen, TheRecordingHelpWindowOpensAndEscapeClosesIt)
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (editor->getText(), RecordingHelp::getText());
     EXPECT_TRUE (help->isResizable());
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0); // the screen behind takes clicks
 
     juce::Component::SafePointer<juce::DialogWindow> watch (help);
     static_cast<juce::Component*> (help)->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
