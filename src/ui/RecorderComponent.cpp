@@ -187,14 +187,14 @@ void RecorderComponent::setUpViewport()
 void RecorderComponent::transportChanged()
 {
     if (session.isRecording() && ! showsStop)
-        showLastingNotice ({}, amber);
+        noticeLabel.showLasting ({}, amber);
 
     updateTransportButton();
 }
 
 void RecorderComponent::startAnswered (const StartAnswer& answer)
 {
-    showLastingNotice (answer.reason, answer.outcome == StartAnswer::Outcome::refused ? red : amber);
+    noticeLabel.showLasting (answer.reason, answer.outcome == StartAnswer::Outcome::refused ? red : amber);
 }
 
 void RecorderComponent::lockChanged()
@@ -324,7 +324,7 @@ bool RecorderComponent::refusedWhileLocked()
     if (! session.isLocked())
         return false;
 
-    showBriefNotice ("LOCKED: unlock to stop or to change the arming");
+    noticeLabel.showBrief ("LOCKED: unlock to stop or to change the arming", amber);
     return true;
 }
 
@@ -400,31 +400,8 @@ void RecorderComponent::updateDeviceLabel()
     deviceLabel.setColour (juce::Label::textColourId, differs ? amber : grey);
     deviceLabel.setTooltip (device->getTypeName() + " \"" + device->getName() + "\"");
 
-    if (differs && lastingNotice.isEmpty())
-        showLastingNotice ("The project asks for " + kiloHertz (wanted) + ", the device runs at " + kiloHertz (rate) + ": takes record at " + kiloHertz (rate) + ".", amber);
-}
-
-void RecorderComponent::showLastingNotice (const juce::String& text, juce::Colour colour)
-{
-    lastingNotice = text;
-    lastingColour = colour;
-    updateNotice();
-}
-
-void RecorderComponent::showBriefNotice (const juce::String& text)
-{
-    briefNoticeUntilMs = nowMs() + briefNoticeMs;
-    noticeLabel.setText (text, juce::dontSendNotification);
-    noticeLabel.setColour (juce::Label::textColourId, amber);
-}
-
-void RecorderComponent::updateNotice()
-{
-    if (nowMs() < briefNoticeUntilMs)
-        return;
-
-    noticeLabel.setText (lastingNotice, juce::dontSendNotification);
-    noticeLabel.setColour (juce::Label::textColourId, lastingColour);
+    if (differs && ! noticeLabel.hasLasting())
+        noticeLabel.showLasting ("The project asks for " + kiloHertz (wanted) + ", the device runs at " + kiloHertz (rate) + ": takes record at " + kiloHertz (rate) + ".", amber);
 }
 
 //==============================================================================
@@ -523,7 +500,7 @@ void RecorderComponent::timerCallback()
     updateSafetyStatus();
     updateDeviceLabel();
     updateOutputLabel(); // the folder is made at REC, or its drive goes away
-    updateNotice();
+    noticeLabel.tick();
 }
 
 void RecorderComponent::updateSafetyStatus()

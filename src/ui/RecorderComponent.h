@@ -4,6 +4,7 @@
 
 #include "AllMetersPanel.h"
 #include "ClickGuard.h"
+#include "NoticeLabel.h"
 #include "TrackStrip.h"
 #include "session/RecorderSession.h"
 
@@ -43,10 +44,6 @@ public:
         locked. `next` is what ends the take, and may destroy this screen. */
     void askToStopThen (const juce::String& whatNext, std::function<void()> next);
 
-    /** How long a notice about a refused click stays before the last lasting
-        notice returns. */
-    static constexpr double briefNoticeMs = 4000.0;
-
     void paint (juce::Graphics& g) override;
     void resized() override;
 
@@ -78,9 +75,6 @@ private:
     void updateOutputLabel();
     void updateDeviceLabel();
     void updateLockButton();
-    void updateNotice();
-    void showLastingNotice (const juce::String& text, juce::Colour colour);
-    void showBriefNotice (const juce::String& text);
     void recClicked();
     bool refusedWhileLocked();
     void chooseOutputDir();
@@ -93,7 +87,8 @@ private:
     juce::Label titleLabel, projectLabel;
     juce::TextButton editButton, deviceButton, outputButton, oscButton, helpButton, recButton;
     juce::Label outputLabel;
-    juce::Label timeLabel, bytesLabel, transportLabel, statusLabel, noticeLabel;
+    juce::Label timeLabel, bytesLabel, transportLabel, statusLabel;
+    NoticeLabel noticeLabel;
     juce::TextButton armAllButton, disarmAllButton, viewButton, splitButton, lockButton;
     juce::Label deviceLabel;
     juce::Label zoomLabel;
@@ -106,9 +101,6 @@ private:
     float zoom = 1.0f;
     ClickGuard recGuard;
     bool showsStop = false; // what recButton shows, for recGuard
-    juce::String lastingNotice; // a start's answer or the rate warning, until the next take starts
-    juce::Colour lastingColour;
-    double briefNoticeUntilMs = 0.0;
     juce::Component::SafePointer<juce::Component> confirmation;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RecorderComponent)
