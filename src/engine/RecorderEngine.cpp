@@ -444,7 +444,7 @@ void RecorderEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
     // A take goes on across a device stop, the time without audio in its files
     // as silence; audio at another rate cannot join the same files.
     const auto rate = device->getCurrentSampleRate();
-    const bool resuming = recording.load() && rate == getSampleRate();
+    const bool resuming = recording.load() && juce::roundToInt (rate) == juce::roundToInt (getSampleRate());
 
     if (! resuming)
         endTakeForDevice();

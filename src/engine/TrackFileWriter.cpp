@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TrackFileWriter.h"
 #include "RecordingFormat.h"
+#include "platform/JuceCompat.h"
 
 #if JUCE_USE_SSE_INTRINSICS
 #include <emmintrin.h>
@@ -282,9 +283,9 @@ std::unique_ptr<juce::AudioFormatWriter> TrackFileWriter::createWriter (const ju
     if (! take.folder.isDirectory() || target.exists())
         return nullptr;
 
-    auto stream = std::make_unique<juce::FileOutputStream> (target, streamBufferBytes);
+    auto opened = std::make_unique<juce::FileOutputStream> (target, streamBufferBytes);
 
-    if (! stream->openedOk())
+    if (! opened->openedOk())
         return nullptr;
 
     const auto now = juce::Time::getCurrentTime();
@@ -299,14 +300,11 @@ std::unique_ptr<juce::AudioFormatWriter> TrackFileWriter::createWriter (const ju
     metadata.set ("bwav time reference", juce::String (timeReference));
     metadata.set ("bwav coding history", "Molvane; sampleRate=" + juce::String (take.sampleRate) + "; bitDepth=" + juce::String (RecordingFormat::bitsPerSample) + "; frameRate=" + take.frameRate + "fps");
 
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> created (wav.createWriterFor (stream.get(), (double) take.sampleRate, 1, RecordingFormat::bitsPerSample, metadata, 0));
+    std::unique_ptr<juce::OutputStream> stream (std::move (opened));
+    auto created = JuceCompat::createWavWriter (stream, (double) take.sampleRate, RecordingFormat::bitsPerSample, metadata);
 
     if (created != nullptr)
-    {
-        stream.release(); // the writer owns it now
         created->flush();
-    }
 
     if (created == nullptr || target.getSize() == 0)
     {

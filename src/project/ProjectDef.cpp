@@ -1,6 +1,7 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ProjectDef.h"
+#include "platform/JuceCompat.h"
 
 ProjectDef ProjectDef::makeDefault (int count)
 {
@@ -33,7 +34,7 @@ juce::String ProjectDef::toJsonText() const
 
     // JSON::toString ends lines with "\r\n" on Windows only; normalise so that the
     // file is byte-identical wherever it was written.
-    const auto text = juce::JSON::toString (juce::var (root), false, 15);
+    const auto text = JuceCompat::asciiJson (juce::var (root), 15);
     return text.replace ("\r\n", "\n").replace ("\n", "\r\n");
 }
 

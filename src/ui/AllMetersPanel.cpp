@@ -3,6 +3,7 @@
 #include "AllMetersPanel.h"
 #include "MeterPalette.h"
 #include "TextFit.h"
+#include "platform/JuceCompat.h"
 
 namespace
 {
@@ -91,7 +92,7 @@ void AllMetersPanel::drawCard (juce::Graphics& g, int slot, int cx, int cy, int 
     drawCardHeader (g, slot, cx, cy, cw);
 
     g.setColour (BridgeColours::readout);
-    g.setFont (juce::Font (juce::Font::getDefaultMonospacedFontName(), 9.0f, juce::Font::plain));
+    g.setFont (JuceCompat::monoFont (9.0f));
     g.drawText (MeterMath::levelToDbString (meter.displayPpm) + " dB", cx + 7, cy + 105, juce::jmax (0, cw - 14), 18, juce::Justification::centred, true);
 
     drawCardMeter (g, meter, cx, cy, cw);
@@ -110,9 +111,9 @@ void AllMetersPanel::drawCardHeader (juce::Graphics& g, int slot, int cx, int cy
     // The number keeps its width; the name gets the rest, cut in the middle so
     // that "Snare Top" and "Snare Bottom" stay apart.
     const auto number = juce::String (slot + 1).paddedLeft ('0', 2);
-    const juce::Font numberFont (9.0f, juce::Font::bold), nameFont (juce::Font (8.0f).withHorizontalScale (0.85f));
+    const auto numberFont = JuceCompat::font (9.0f, juce::Font::bold), nameFont = JuceCompat::font (8.0f).withHorizontalScale (0.85f);
     const int gap = juce::jmin (content - marker, 4);
-    const int numberWidth = juce::jmin (content - marker - gap, juce::roundToInt (numberFont.getStringWidthFloat (number)) + 3);
+    const int numberWidth = juce::jmin (content - marker - gap, juce::roundToInt (JuceCompat::textWidth (numberFont, number)) + 3);
     const int numberX = cx + 7 + marker + gap;
     const int nameWidth = content - marker - gap - numberWidth;
 

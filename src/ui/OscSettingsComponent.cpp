@@ -3,6 +3,7 @@
 #include "OscSettingsComponent.h"
 #include "Dialogs.h"
 #include "RowLayout.h"
+#include "platform/JuceCompat.h"
 #include "session/LeadingInteger.h"
 
 namespace
@@ -11,14 +12,14 @@ const juce::Colour captionColour { 0xff999999 };
 
 juce::Font mono11()
 {
-    return { juce::Font::getDefaultMonospacedFontName(), 11.0f, juce::Font::plain };
+    return JuceCompat::monoFont (11.0f);
 }
 
 void setUpCaption (juce::Label& label, const juce::String& id, const juce::String& text)
 {
     label.setComponentID (id);
     label.setText (text, juce::dontSendNotification);
-    label.setFont (juce::Font (10.0f, juce::Font::plain));
+    label.setFont (JuceCompat::font (10.0f, juce::Font::plain));
     label.setColour (juce::Label::textColourId, captionColour);
 }
 

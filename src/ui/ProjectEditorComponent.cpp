@@ -3,6 +3,7 @@
 #include "ProjectEditorComponent.h"
 #include "RecordingHelp.h"
 #include "RowLayout.h"
+#include "platform/JuceCompat.h"
 
 namespace
 {
@@ -52,7 +53,7 @@ void ProjectEditorComponent::setUpFields()
 {
     titleLabel.setComponentID ("titleLabel");
     titleLabel.setText ("PROJECT EDITOR", juce::dontSendNotification);
-    titleLabel.setFont (juce::Font (16.0f, juce::Font::bold));
+    titleLabel.setFont (JuceCompat::font (16.0f, juce::Font::bold));
     titleLabel.setColour (juce::Label::textColourId, juce::Colours::white);
 
     nameEditor.setComponentID ("nameEditor");
@@ -217,7 +218,7 @@ void ProjectEditorComponent::addTrack()
     auto row = std::make_unique<TrackRow>();
 
     row->numberLabel.setText (rowNumber (r), juce::dontSendNotification);
-    row->numberLabel.setFont (juce::Font (10.0f));
+    row->numberLabel.setFont (JuceCompat::font (10.0f));
     row->numberLabel.setColour (juce::Label::textColourId, grey);
 
     styleTextField (row->nameEditor);
@@ -422,7 +423,7 @@ void ProjectEditorComponent::paint (juce::Graphics& g)
     g.fillRect (header);
 
     g.setColour (grey);
-    g.setFont (juce::Font (10.0f));
+    g.setFont (JuceCompat::font (10.0f));
     g.drawText ("#", header.removeFromLeft (32), juce::Justification::centred, true);
     g.drawText ("NAME", header.removeFromLeft (200), juce::Justification::centredLeft, true);
     g.drawText ("INPUT CH", header.removeFromLeft (120), juce::Justification::centredLeft, true);

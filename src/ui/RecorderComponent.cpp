@@ -9,6 +9,7 @@
 #include "StatusText.h"
 #include "StopConfirmation.h"
 #include "TextFit.h"
+#include "platform/JuceCompat.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -40,7 +41,7 @@ void setUpButton (juce::TextButton& button, const juce::String& id, const juce::
 
 juce::Font mono (float height)
 {
-    return { juce::Font::getDefaultMonospacedFontName(), height, juce::Font::plain };
+    return JuceCompat::monoFont (height);
 }
 
 double nowMs()
@@ -50,7 +51,7 @@ double nowMs()
 
 juce::String kiloHertz (double rate)
 {
-    return juce::String (rate / 1000.0, std::fmod (rate, 1000.0) == 0.0 ? 0 : 1) + " kHz";
+    return juce::String (rate / 1000.0, juce::roundToInt (rate) % 1000 == 0 ? 0 : 1) + " kHz";
 }
 } // namespace
 
@@ -80,16 +81,16 @@ RecorderComponent::~RecorderComponent()
 
 void RecorderComponent::setUpChildren()
 {
-    setUpLabel (titleLabel, "titleLabel", "MOLVANE", juce::Font (15.0f, juce::Font::bold), juce::Colours::white);
-    setUpLabel (projectLabel, "projectLabel", {}, juce::Font (11.0f), grey);
+    setUpLabel (titleLabel, "titleLabel", "MOLVANE", JuceCompat::font (15.0f, juce::Font::bold), juce::Colours::white);
+    setUpLabel (projectLabel, "projectLabel", {}, JuceCompat::font (11.0f), grey);
     setUpLabel (timeLabel, "timeLabel", "00:00:00.000", mono (18.0f), juce::Colours::white);
-    setUpLabel (bytesLabel, "bytesLabel", {}, juce::Font (10.0f), grey);
-    setUpLabel (transportLabel, "transportLabel", "STOPPED", juce::Font (10.0f), grey);
-    setUpLabel (statusLabel, "statusLabel", "READY", juce::Font (10.0f, juce::Font::bold), grey);
-    setUpLabel (noticeLabel, "noticeLabel", {}, juce::Font (11.0f, juce::Font::bold), amber);
-    setUpLabel (outputLabel, "outputLabel", {}, juce::Font (11.0f), grey);
-    setUpLabel (deviceLabel, "deviceLabel", {}, juce::Font (10.0f), grey);
-    setUpLabel (zoomLabel, "zoomLabel", "ZOOM", juce::Font (9.0f), grey);
+    setUpLabel (bytesLabel, "bytesLabel", {}, JuceCompat::font (10.0f), grey);
+    setUpLabel (transportLabel, "transportLabel", "STOPPED", JuceCompat::font (10.0f), grey);
+    setUpLabel (statusLabel, "statusLabel", "READY", JuceCompat::font (10.0f, juce::Font::bold), grey);
+    setUpLabel (noticeLabel, "noticeLabel", {}, JuceCompat::font (11.0f, juce::Font::bold), amber);
+    setUpLabel (outputLabel, "outputLabel", {}, JuceCompat::font (11.0f), grey);
+    setUpLabel (deviceLabel, "deviceLabel", {}, JuceCompat::font (10.0f), grey);
+    setUpLabel (zoomLabel, "zoomLabel", "ZOOM", JuceCompat::font (9.0f), grey);
     setUpLabel (zoomValueLabel, "zoomValueLabel", "10s", mono (10.0f), grey);
 
     setUpButton (editButton, "editButton", "< EDIT", juce::Colour (0xff1e1e2a), juce::Colour (0xff8888cc));

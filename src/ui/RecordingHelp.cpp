@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RecordingHelp.h"
 #include "Dialogs.h"
+#include "platform/JuceCompat.h"
 
 namespace RecordingHelp
 {
@@ -64,7 +65,7 @@ std::unique_ptr<juce::TextEditor> createContent()
     editor->setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff151515));
     editor->setColour (juce::TextEditor::textColourId, juce::Colour (0xffdddddd));
     editor->setColour (juce::TextEditor::outlineColourId, juce::Colour (0xff303030));
-    editor->setFont (juce::Font (juce::Font::getDefaultMonospacedFontName(), 12.0f, juce::Font::plain));
+    editor->setFont (JuceCompat::monoFont (12.0f));
     editor->setText (getText(), false);
     editor->setSize (540, 430);
     return editor;

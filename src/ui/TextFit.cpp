@@ -1,6 +1,7 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TextFit.h"
+#include "platform/JuceCompat.h"
 
 namespace TextFit
 {
@@ -16,7 +17,7 @@ namespace
 
 juce::String elideMiddle (const juce::String& text, const juce::Font& font, float width)
 {
-    if (font.getStringWidthFloat (text) <= width)
+    if (JuceCompat::textWidth (font, text) <= width)
         return text;
 
     // The widest cut that fits: the width grows with the characters kept.
@@ -25,7 +26,7 @@ juce::String elideMiddle (const juce::String& text, const juce::Font& font, floa
     while (tooMany - fits > 1)
     {
         const int middle = (fits + tooMany) / 2;
-        (font.getStringWidthFloat (keep (text, middle)) <= width ? fits : tooMany) = middle;
+        (JuceCompat::textWidth (font, keep (text, middle)) <= width ? fits : tooMany) = middle;
     }
 
     return keep (text, fits);

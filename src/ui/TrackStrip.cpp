@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TrackStrip.h"
 #include "MeterPalette.h"
+#include "platform/JuceCompat.h"
 
 namespace
 {
@@ -64,16 +65,16 @@ void TrackStrip::paint (juce::Graphics& g)
     g.fillRoundedRectangle (2.0f, 3.0f, (float) juce::jmax (0, arm - 4), (float) juce::jmax (0, h - 6), 2.0f);
 
     g.setColour (juce::Colours::white.withAlpha (0.8f));
-    g.setFont (juce::Font (8.0f, juce::Font::bold));
+    g.setFont (JuceCompat::font (8.0f, juce::Font::bold));
     g.drawText ("ARM", 0, 0, arm, h, juce::Justification::centred, true);
 
     const int numberWidth = juce::jmin (info - arm, 26);
     g.setColour (StripColours::number);
-    g.setFont (juce::Font (8.0f));
+    g.setFont (JuceCompat::font (8.0f));
     g.drawText (juce::String (trackIndex + 1).paddedLeft ('0', 2), arm, 0, numberWidth, h, juce::Justification::centred, true);
 
     g.setColour (armed ? juce::Colours::white : StripColours::nameOff);
-    g.setFont (juce::Font (9.5f));
+    g.setFont (JuceCompat::font (9.5f));
     g.drawText (engine.getTrackName (trackIndex), arm + numberWidth + 2, 0, juce::jmax (0, info - arm - numberWidth - 4), h, juce::Justification::centredLeft, true);
 
     const int meterH = juce::jmin (h, meterHeight);
@@ -84,7 +85,7 @@ void TrackStrip::paint (juce::Graphics& g)
     if (armed && ! engine.hasInput (trackIndex))
     {
         g.setColour (MeterPalettes::strip.red);
-        g.setFont (juce::Font (10.0f, juce::Font::bold));
+        g.setFont (JuceCompat::font (10.0f, juce::Font::bold));
         g.drawText ("NO INPUT", info, meterH, w - info, h - meterH, juce::Justification::centred, true);
     }
 

@@ -1,5 +1,6 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/JuceCompat.h"
 #include "ui/MeterMath.h"
 #include "ui/TextFit.h"
 
@@ -79,10 +80,10 @@ TEST (MeterMath, PeakMarkerOnlyForPeaksAboveMinus60)
 
 TEST (TextFit, NamesAndPathsAreCutInTheMiddle)
 {
-    const juce::Font font (8.0f);
+    const auto font = JuceCompat::font (8.0f);
     const auto ellipsis = juce::String::charToString ((juce::juce_wchar) 0x2026);
     const auto width = [&] (const juce::String& text)
-    { return font.getStringWidthFloat (text); };
+    { return JuceCompat::textWidth (font, text); };
 
     EXPECT_EQ (TextFit::elideMiddle ("Kick", font, width ("Kick")), "Kick");
 

@@ -158,7 +158,7 @@ TEST (RecorderComponent, ZoomLabelShowsTheSecondsOfWaveformVisible)
 
     for (const auto& [value, text] : cases)
     {
-        slider.setValue (value == 1.0 ? 2.0 : 1.0, juce::sendNotificationSync);
+        slider.setValue (value > 1.0 ? 1.0 : 2.0, juce::sendNotificationSync); // away first, so that the next value is a change
         slider.setValue (value, juce::sendNotificationSync);
         EXPECT_EQ (labelText (s.screen, "zoomValueLabel"), text) << value;
     }
