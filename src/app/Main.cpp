@@ -1,9 +1,11 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "CommandLine.h"
 #include "MainWindow.h"
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 
 namespace
 {
@@ -27,7 +29,7 @@ public:
     MolvaneApplication() = default;
 
     const juce::String getApplicationName() override { return "Molvane"; }
-    const juce::String getApplicationVersion() override { return "1.0.1.1"; }
+    const juce::String getApplicationVersion() override { return MOLVANE_VERSION; }
     bool moreThanOneInstanceAllowed() override { return false; }
 
     void initialise (const juce::String&) override
@@ -93,4 +95,23 @@ private:
     std::unique_ptr<MainWindow> mainWindow;
 };
 
-START_JUCE_APPLICATION (MolvaneApplication)
+JUCE_CREATE_APPLICATION_DEFINE (MolvaneApplication)
+
+// The options are handled before JUCE starts: see CommandLine.
+int main (int argc, char* argv[])
+{
+    juce::StringArray arguments;
+
+    for (int i = 1; i < argc; ++i)
+        arguments.add (juce::String::fromUTF8 (argv[i]));
+
+    if (const auto answer = CommandLine::handle (arguments))
+    {
+        std::fputs (answer->out.toRawUTF8(), stdout);
+        std::fputs (answer->err.toRawUTF8(), stderr);
+        return answer->status;
+    }
+
+    juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
+    return juce::JUCEApplicationBase::main (argc, const_cast<const char**> (argv));
+}
