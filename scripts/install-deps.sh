@@ -14,6 +14,7 @@ packages=(
   jackd2
   liblo-tools curl ffmpeg mediainfo sndfile-programs sox
   xvfb xdotool imagemagick x11-utils
+  lintian fakeroot dpkg-dev
 )
 
 missing=()
