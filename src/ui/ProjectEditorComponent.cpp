@@ -292,11 +292,14 @@ void ProjectEditorComponent::rewireDeleteButtons()
 //==============================================================================
 namespace
 {
-// The editor is shown only while no take runs, so a box may wait for OK.
+// The editor is shown only while no take runs, so a box may wait for OK. The
+// callback keeps it asynchronous: without one, JUCE 8 runs the box in a modal
+// loop inside this call.
 void tellIfFailed (const juce::String& failure)
 {
     if (failure.isNotEmpty())
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Molvane", failure);
+        juce::AlertWindow::showAsync (juce::MessageBoxOptions().withIconType (juce::MessageBoxIconType::WarningIcon).withTitle ("Molvane").withMessage (failure).withButton ("OK"),
+                                      [] (int) {});
 }
 } // namespace
 

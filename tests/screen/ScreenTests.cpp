@@ -216,6 +216,29 @@ TEST (MainWindow, SwitchesScreensAndKeepsTheLastProject)
     EXPECT_EQ (contentOf<ProjectEditorComponent> (window)->getProject().tracks, ProjectDef::makeDefault (8).tracks);
 }
 
+TEST (ProjectEditorWindow, ASaveThatFailsSaysWhyWithoutHoldingTheCaller)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+
+    SmallDisk volume ("1m");
+    ASSERT_TRUE (volume.mounted);
+    const auto known = volume.get().getChildFile ("gig.molvane");
+    auto project = ProjectDef::makeDefault (2);
+    ASSERT_TRUE (project.saveToFile (known));
+    volume.get().getChildFile ("filler").replaceWithData (std::vector<char> (2 << 20).data(), 2 << 20); // the disk is full now
+
+    ProjectEditorComponent editor;
+    editor.setProject (project);
+    editor.addTracksN (100);
+    editor.saveProject(); // returns at once: the box waits on its own
+    const auto boxes = takeMessageBoxes();
+    EXPECT_EQ (boxes.joinIntoString (","), "Molvane");
+    ProjectDef reloaded;
+    ASSERT_TRUE (reloaded.loadFromFile (known));
+    EXPECT_EQ (reloaded.tracks.size(), 2u); // the old file stays whole
+}
+
 TEST (MainWindow, TabInATrackNameGoesToTheNextTracksName)
 {
     TempSettings remembered;
