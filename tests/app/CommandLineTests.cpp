@@ -14,13 +14,15 @@ struct Run
     int status = -1;
 };
 
-Run molvane (const juce::StringArray& options)
+// One stream at a time: a debug build of JUCE also prints its version on
+// standard error when the program starts.
+Run molvane (const juce::StringArray& options, int stream = juce::ChildProcess::wantStdOut)
 {
     juce::StringArray arguments { MOLVANE_APP };
     arguments.addArray (options);
     juce::ChildProcess child;
 
-    if (! child.start (arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    if (! child.start (arguments, stream))
         return {};
 
     auto out = child.readAllProcessOutput();
@@ -39,11 +41,13 @@ TEST (CommandLine, VersionAndHelpPrintAndExitAndAnythingElseFails)
 
     const auto help = molvane ({ "--help" });
     EXPECT_TRUE (help.out.startsWith ("Usage: Molvane [--version | --help]\n")) << help.out;
+    EXPECT_EQ (molvane ({ "--help" }, juce::ChildProcess::wantStdErr).out.replace (juce::SystemStats::getJUCEVersion() + "\n", ""), "") << "nothing on standard error";
     EXPECT_EQ (help.status, 0);
 
     for (const auto& wrong : { juce::StringArray { "--verbose" }, juce::StringArray { "--version", "--help" }, juce::StringArray { "take.wav" } })
     {
-        const auto run = molvane (wrong);
+        EXPECT_EQ (molvane (wrong).out, "") << "nothing on standard output";
+        const auto run = molvane (wrong, juce::ChildProcess::wantStdErr);
         EXPECT_TRUE (run.out.contains ("unknown option") && run.out.contains ("Usage: Molvane")) << run.out;
         EXPECT_EQ (run.status, 2) << wrong.joinIntoString (" ");
     }
