@@ -28,6 +28,11 @@ int barHeight (float position)
 AllMetersPanel::AllMetersPanel (RecorderEngine& e)
     : engine (e)
 {
+    headers.reserve (RecorderEngine::maxTracks);
+
+    for (int slot = 0; slot < RecorderEngine::maxTracks; ++slot)
+        headers.emplace_back (slot);
+
     startTimerHz (30);
 }
 
@@ -110,20 +115,38 @@ void AllMetersPanel::drawCardHeader (juce::Graphics& g, int slot, int cx, int cy
 
     // The number keeps its width; the name gets the rest, cut in the middle so
     // that "Snare Top" and "Snare Bottom" stay apart.
-    const auto number = juce::String (slot + 1).paddedLeft ('0', 2);
-    const auto numberFont = JuceCompat::font (9.0f, juce::Font::bold), nameFont = JuceCompat::font (8.0f).withHorizontalScale (0.85f);
+    auto& header = headers[(size_t) slot];
     const int gap = juce::jmin (content - marker, 4);
-    const int numberWidth = juce::jmin (content - marker - gap, juce::roundToInt (JuceCompat::textWidth (numberFont, number)) + 3);
     const int numberX = cx + 7 + marker + gap;
+    const int numberWidth = juce::jmin (content - marker - gap, header.numberWidth);
     const int nameWidth = content - marker - gap - numberWidth;
+    header.fit (engine.getTrackName (slot), nameWidth);
 
     g.setColour (armed ? juce::Colours::white : BridgeColours::numberOff);
-    g.setFont (numberFont);
-    g.drawText (number, numberX, cy + 3, numberWidth, 20, juce::Justification::centredLeft, false);
+    g.setFont (header.numberFont);
+    g.drawText (header.number, numberX, cy + 3, numberWidth, 20, juce::Justification::centredLeft, false);
 
     g.setColour (BridgeColours::name);
-    g.setFont (nameFont);
-    g.drawText (TextFit::elideMiddle (engine.getTrackName (slot), nameFont, (float) nameWidth), numberX + numberWidth, cy + 3, nameWidth, 20, juce::Justification::centredLeft, false);
+    g.setFont (header.nameFont);
+    g.drawText (header.shownName, numberX + numberWidth, cy + 3, nameWidth, 20, juce::Justification::centredLeft, false);
+}
+
+// Measuring text is the costly part of a card: it is done again only when the
+// name or the room for it changes.
+AllMetersPanel::CardHeader::CardHeader (int slot)
+    : number (juce::String (slot + 1).paddedLeft ('0', 2)),
+      numberWidth (juce::roundToInt (JuceCompat::textWidth (numberFont, number)) + 3)
+{
+}
+
+void AllMetersPanel::CardHeader::fit (const juce::String& name, int width)
+{
+    if (name == fittedName && width == fittedWidth)
+        return;
+
+    fittedName = name;
+    fittedWidth = width;
+    shownName = TextFit::elideMiddle (name, nameFont, (float) width);
 }
 
 // The well's bottom edge is the zero line; bars grow upwards.

@@ -4,10 +4,12 @@
 
 #include "MeterMath.h"
 #include "engine/RecorderEngine.h"
+#include "platform/JuceCompat.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <vector>
 
 /** The meter bridge: a grid of cards, one per track, each with arm marker,
     number, name, a vertical PPM meter with VU underlay and peak line, and a dB
@@ -43,8 +45,23 @@ private:
     void drawCardHeader (juce::Graphics& g, int slot, int cx, int cy, int cw) const;
     void drawCardMeter (juce::Graphics& g, const MeterMath::Ballistics& meter, int cx, int cy, int cw) const;
 
+    /** A card's number and its name as fitted to the card, kept between paints. */
+    struct CardHeader
+    {
+        explicit CardHeader (int slot);
+        void fit (const juce::String& name, int width);
+
+        const juce::Font numberFont = JuceCompat::font (9.0f, juce::Font::bold);
+        const juce::Font nameFont = JuceCompat::font (8.0f).withHorizontalScale (0.85f);
+        const juce::String number;
+        const int numberWidth;
+        juce::String fittedName, shownName;
+        int fittedWidth = -1;
+    };
+
     RecorderEngine& engine;
     std::array<MeterMath::Ballistics, RecorderEngine::maxTracks> meters {};
+    mutable std::vector<CardHeader> headers; // one per slot, made once
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AllMetersPanel)
 };
