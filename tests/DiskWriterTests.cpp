@@ -3,77 +3,16 @@
 #include "engine/DiskWriter.h"
 #include "engine/FileNames.h"
 #include "engine/RecorderEngine.h"
-#include "support/EngineFeeder.h"
-#include "support/FakeAudioDevice.h"
+#include "support/DiskRig.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <regex>
 
-namespace
-{
-ProjectDef projectWith (std::vector<TrackDef> tracks, juce::String name = "Gig", juce::String frameRate = "25")
-{
-    ProjectDef project;
-    project.name = std::move (name);
-    project.frameRate = std::move (frameRate);
-    project.tracks = std::move (tracks);
-    return project;
-}
-
-/** An engine on a fake device, ready to record into a temp folder. */
-struct Rig
-{
-    Rig (double rate, int blockSize, int numChannels, const ProjectDef& project)
-        : device (rate, blockSize, numChannels), feeder (engine, numChannels, blockSize)
-    {
-        engine.audioDeviceAboutToStart (&device);
-        engine.loadProject (project);
-        settings.folder = temp.get();
-        settings.sessionName = project.name;
-    }
-
-    void start() { engine.startRecording (settings); }
-
-    // The signal of `channel` from frame `first` on, `count` samples.
-    static std::vector<int> expected (int channel, juce::int64 first, juce::int64 count)
-    {
-        std::vector<int> v;
-
-        for (juce::int64 f = first; f < first + count; ++f)
-            v.push_back (TestSignal::value24 (channel, f));
-
-        return v;
-    }
-
-    void waitUntilDrained (int slots)
-    {
-        for (int tries = 0; tries < 5000; ++tries)
-        {
-            bool drained = true;
-
-            for (int i = 0; i < slots; ++i)
-                drained = drained && engine.ringFillRatio (i) * TrackRingBuffer::maxFill < DiskWriter::chunkSamples;
-
-            if (drained)
-                return;
-
-            juce::Thread::sleep (1);
-        }
-    }
-
-    TempFolder temp;
-    RecorderEngine engine;
-    FakeAudioDevice device;
-    EngineFeeder feeder;
-    TakeSettings settings;
-};
-} // namespace
-
 TEST (DiskWriter, ATakeOf1000SamplesHoldsExactlyThose)
 {
-    Rig rig (48000.0, 1000, 1, projectWith ({ { "Kick In", 0, true } }));
+    DiskRig rig (48000.0, 1000, 1, projectWith ({ { "Kick In", 0, true } }));
     auto take = rig.engine.beginCapture (rig.settings); // rings fill without the engine's own writer
     rig.feeder.feed (1000);
 
@@ -99,7 +38,7 @@ TEST (DiskWriter, ATakeOf1000SamplesHoldsExactlyThose)
     EXPECT_EQ (wav.bitsPerSample, 24u);
     EXPECT_EQ (wav.numChannels, 1u);
     EXPECT_EQ (wav.sampleRate, 48000.0);
-    EXPECT_EQ (wav.samples, Rig::expected (0, 0, 1000));
+    EXPECT_EQ (wav.samples, DiskRig::expected (0, 0, 1000));
 }
 
 TEST (DiskWriter, TwentyFourBitInputIsWrittenBitForBitAndLouderInputClips)
@@ -120,7 +59,7 @@ TEST (DiskWriter, TwentyFourBitInputIsWrittenBitForBitAndLouderInputClips)
         { 0.0f, 0 },
     };
 
-    Rig rig (48000.0, 1, 1, projectWith ({ { "A", 0, true } }));
+    DiskRig rig (48000.0, 1, 1, projectWith ({ { "A", 0, true } }));
     EngineFeeder feeder (rig.engine, 1, 1, [&cases] (int, juce::int64 frame)
                          { return cases[(size_t) frame].first; });
     rig.start();
@@ -150,11 +89,8 @@ TEST (DiskWriter, FileNamesAreSafeEvenForAHostileSessionName)
     for (const auto* session : { "../../x", "a/b", "C:\\evil" })
     {
         SCOPED_TRACE (session);
-        Rig rig (48000.0, 512, 1, projectWith (tracks, session));
-        rig.start();
-        rig.feeder.feed (2048);
-        rig.engine.stopRecording();
-        rig.engine.waitUntilFinished();
+        DiskRig rig (48000.0, 512, 1, projectWith (tracks, session));
+        rig.record (2048);
 
         juce::StringArray names;
         for (const auto& f : rig.temp.get().findChildFiles (juce::File::findFilesAndDirectories, true, "*"))
@@ -175,7 +111,7 @@ TEST (DiskWriter, FileNamesAreSafeEvenForAHostileSessionName)
 
 TEST (DiskWriter, ATakeNeverOverwritesOrAppendsToAnExistingFile)
 {
-    Rig rig (48000.0, 512, 2, projectWith ({ { "A", 0, true }, { "B", 1, true } }));
+    DiskRig rig (48000.0, 512, 2, projectWith ({ { "A", 0, true }, { "B", 1, true } }));
 
     // Whatever second the take starts in, its first-choice names are taken.
     juce::StringArray blockers;
@@ -188,10 +124,7 @@ TEST (DiskWriter, ATakeNeverOverwritesOrAppendsToAnExistingFile)
         blockers.add (name);
     }
 
-    rig.start();
-    rig.feeder.feed (4096);
-    rig.engine.stopRecording();
-    rig.engine.waitUntilFinished();
+    rig.record (4096);
 
     for (const auto& name : blockers)
         EXPECT_EQ (rig.temp.get().getChildFile (name).loadFileAsString(), "earlier take");
@@ -210,16 +143,13 @@ TEST (DiskWriter, EverySessionNameGetsItsOwnFilesEvenWithSeparatorsOrTooLong)
     // "," and ";" would split a wildcard pattern: the same-second check must
     // still see the earlier take.
     {
-        Rig rig (48000.0, 512, 1, projectWith ({ { "A", 0, true } }, "Gig, Live; 1"));
+        DiskRig rig (48000.0, 512, 1, projectWith ({ { "A", 0, true } }, "Gig, Live; 1"));
         const auto now = juce::Time::getCurrentTime();
 
         for (int s = 0; s < 4; ++s)
             rig.temp.get().getChildFile ("Gig,_Live;_1_" + (now + juce::RelativeTime::seconds (s)).formatted ("%Y%m%d_%H%M%S") + "_A.wav").replaceWithText ("earlier take");
 
-        rig.start();
-        rig.feeder.feed (1024);
-        rig.engine.stopRecording();
-        rig.engine.waitUntilFinished();
+        rig.record (1024);
         EXPECT_EQ (rig.engine.diskWriteErrors(), 0);
         const auto files = rig.temp.get().findChildFiles (juce::File::findFiles, false, "*-2_A.wav");
         ASSERT_EQ (files.size(), 1);
@@ -230,12 +160,9 @@ TEST (DiskWriter, EverySessionNameGetsItsOwnFilesEvenWithSeparatorsOrTooLong)
     // in the session), two tracks alike for their first 250 characters, split on.
     {
         const auto longName = juce::String::repeatedString ("x", 250);
-        Rig rig (100.0, 512, 2, projectWith ({ { longName + "1", 0, true }, { longName + "2", 1, true } }, juce::String::repeatedString (juce::String (juce::CharPointer_UTF8 ("\xc3\xa9")), 200)));
+        DiskRig rig (100.0, 512, 2, projectWith ({ { longName + "1", 0, true }, { longName + "2", 1, true } }, juce::String::repeatedString (juce::String (juce::CharPointer_UTF8 ("\xc3\xa9")), 200)));
         rig.settings.splitMinutes = 60;
-        rig.start();
-        rig.feeder.feed (1024);
-        rig.engine.stopRecording();
-        rig.engine.waitUntilFinished();
+        rig.record (1024);
         EXPECT_EQ (rig.engine.diskWriteErrors(), 0);
 
         const auto files = rig.temp.wavFiles();
@@ -254,7 +181,7 @@ TEST (DiskWriter, EverySessionNameGetsItsOwnFilesEvenWithSeparatorsOrTooLong)
 TEST (DiskWriter, SplitPartsAreNumberedAndTheirTimeReferencesLineUp)
 {
     // 60 minutes at 100 Hz: 360000 samples, so each full part holds 44 chunks.
-    Rig rig (100.0, 512, 2, projectWith ({ { "L", 1, true }, { "R", 0, true } }, "Long"));
+    DiskRig rig (100.0, 512, 2, projectWith ({ { "L", 1, true }, { "R", 0, true } }, "Long"));
     rig.settings.splitMinutes = 60;
     rig.start();
     EXPECT_EQ (rig.engine.currentSegmentIndex(), 1);
@@ -285,7 +212,7 @@ TEST (DiskWriter, SplitPartsAreNumberedAndTheirTimeReferencesLineUp)
             const auto wav = readWav (sorted[p]);
             EXPECT_EQ (wav.metadata["bwav time reference"], juce::String (offset));
             EXPECT_EQ ((juce::int64) wav.samples.size(), p < 2 ? fullPart : total - 2 * fullPart);
-            EXPECT_EQ (wav.samples, Rig::expected (channel, offset, (juce::int64) wav.samples.size()));
+            EXPECT_EQ (wav.samples, DiskRig::expected (channel, offset, (juce::int64) wav.samples.size()));
             offset += (juce::int64) wav.samples.size();
         }
     }
@@ -306,7 +233,7 @@ TEST (DiskWriter, DroppedBlocksBecomeSilenceInTheirPlace)
     {
         SCOPED_TRACE (c.what);
         constexpr int block = 512;
-        Rig rig (48000.0, block, 2, projectWith ({ { "A", 0, true }, { "B", 1, true } }));
+        DiskRig rig (48000.0, block, 2, projectWith ({ { "A", 0, true }, { "B", 1, true } }));
 
         // The rings fill while no disk thread runs yet, then 10 blocks are dropped.
         auto take = rig.engine.beginCapture (rig.settings);
@@ -330,7 +257,7 @@ TEST (DiskWriter, DroppedBlocksBecomeSilenceInTheirPlace)
             const auto wav = readWav (files[slot]);
             ASSERT_EQ ((juce::int64) wav.samples.size(), rig.feeder.framesFed());
 
-            auto expected = Rig::expected (slot, 0, rig.feeder.framesFed());
+            auto expected = DiskRig::expected (slot, 0, rig.feeder.framesFed());
             std::fill (expected.begin() + fitting * block, expected.begin() + (fitting + 10) * block, 0);
             EXPECT_TRUE (wav.samples == expected);
         }
@@ -339,7 +266,7 @@ TEST (DiskWriter, DroppedBlocksBecomeSilenceInTheirPlace)
 
 TEST (DiskWriter, AFileThatCannotBeOpenedCountsAsAnErrorAtOnce)
 {
-    Rig rig (48000.0, 512, 1, projectWith ({ { "A", 0, true }, { "B", 0, true }, { "C", 0, false } }));
+    DiskRig rig (48000.0, 512, 1, projectWith ({ { "A", 0, true }, { "B", 0, true }, { "C", 0, false } }));
     const auto blocker = rig.temp.get().getChildFile ("blocker");
     blocker.replaceWithText ("x");
     rig.settings.folder = blocker.getChildFile ("out");
@@ -356,11 +283,8 @@ TEST (DiskWriter, AFileThatCannotBeOpenedCountsAsAnErrorAtOnce)
 
 TEST (DiskWriter, BroadcastWaveFieldsReadTheSameInJuceAndFfprobeAndSoxReadsTheSamples)
 {
-    Rig rig (48000.0, 480, 2, projectWith ({ { "Kick In", 1, true } }, "Gig", "29.97"));
-    rig.start();
-    rig.feeder.feed (4800);
-    rig.engine.stopRecording();
-    rig.engine.waitUntilFinished();
+    DiskRig rig (48000.0, 480, 2, projectWith ({ { "Kick In", 1, true } }, "Gig", "29.97"));
+    rig.record (4800);
 
     const auto files = rig.temp.wavFiles();
     ASSERT_EQ (files.size(), 1);
@@ -408,5 +332,5 @@ TEST (DiskWriter, BroadcastWaveFieldsReadTheSameInJuceAndFfprobeAndSoxReadsTheSa
     for (int i = 0; i < 4800; ++i)
         ASSERT_EQ (ints[i] >> 8, TestSignal::value24 (1, i)) << "sample " << i;
 
-    EXPECT_EQ (wav.samples, Rig::expected (1, 0, 4800));
+    EXPECT_EQ (wav.samples, DiskRig::expected (1, 0, 4800));
 }

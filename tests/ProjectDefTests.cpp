@@ -75,9 +75,11 @@ TEST (ProjectDef, RoundTripGivesAnEqualProject)
     project.name = juce::String::fromUTF8 ("Festival / Sc\xc3\xa8ne \xe2\x80\x94 Main");
     project.tracks[5].armed = false;
     project.tracks[7].inputChannel = 1000;
+    project.timeReference = ProjectDef::TimeReference::timeOfDay;
 
     const auto file = temp.get().getChildFile ("festival.molvane");
     ASSERT_TRUE (project.saveToFile (file));
+    EXPECT_TRUE (file.loadFileAsString().contains ("\"timeReference\": \"timeOfDay\"\r\n}"));
 
     ProjectDef loaded;
     ASSERT_TRUE (loaded.loadFromFile (file));
@@ -94,7 +96,10 @@ TEST (ProjectDef, ReadRulesForMissingAndMistypedMembers)
         int sampleRate;
         juce::String frameRate;
         std::vector<TrackDef> tracks;
+        ProjectDef::TimeReference timeReference = ProjectDef::TimeReference::takeStart;
     };
+
+    constexpr auto timeOfDay = ProjectDef::TimeReference::timeOfDay;
 
     const Case cases[] = {
         { "{}", "", 0, "25", {} },
@@ -105,6 +110,10 @@ TEST (ProjectDef, ReadRulesForMissingAndMistypedMembers)
         { R"({"tracks": [{"name": "Vox"}]})", "", 0, "25", { { "Vox", 0, false } } },
         { R"({"tracks": [3, "x", {"inputChannel": -4, "armed": true}]})", "", 0, "25", { { "", 0, false }, { "", 0, false }, { "", -4, true } } },
         { R"({"tracks": [{"name": "B", "inputChannel": 200, "armed": false, "extra": 1}], "other": 5})", "", 0, "25", { { "B", 200, false } } },
+        { R"({"timeReference": "timeOfDay"})", "", 0, "25", {}, timeOfDay },
+        { R"({"timeReference": "takeStart"})", "", 0, "25", {} },
+        { R"({"timeReference": "TimeOfDay"})", "", 0, "25", {} },
+        { R"({"timeReference": 1})", "", 0, "25", {} },
     };
 
     TempFolder temp;
@@ -121,6 +130,7 @@ TEST (ProjectDef, ReadRulesForMissingAndMistypedMembers)
         EXPECT_EQ (project.sampleRate, c.sampleRate);
         EXPECT_EQ (project.frameRate, c.frameRate);
         EXPECT_EQ (project.tracks, c.tracks);
+        EXPECT_TRUE (project.timeReference == c.timeReference);
         EXPECT_EQ (project.file, file);
     }
 }

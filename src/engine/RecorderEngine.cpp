@@ -144,6 +144,10 @@ TakeDescription RecorderEngine::beginCapture (const TakeSettings& settings)
     take.frameRate = frameRate.isNotEmpty() ? frameRate : juce::String (ProjectDef::defaultFrameRate);
     take.sampleRate = (int) getSampleRate();
     take.splitMinutes = settings.splitMinutes;
+    take.markers = std::make_shared<MarkerList>();
+
+    if (settings.timeReference == ProjectDef::TimeReference::timeOfDay)
+        take.timeReferenceOrigin = samplesSinceMidnight (take.started, take.sampleRate);
 
     // Which tracks get a file is fixed here; two armed tracks with the same name
     // must still get two files.
@@ -167,7 +171,7 @@ TakeDescription RecorderEngine::beginCapture (const TakeSettings& settings)
         dropGaps[(size_t) i]->reset();
         droppedCounts[(size_t) i].store (0);
 
-        take.tracks.push_back ({ i, armed[i], takeNames.tracks[i], rings[(size_t) i].get(), dropGaps[(size_t) i].get() });
+        take.tracks.push_back ({ i, armed[i], takeNames.tracks[i], trackNames[i], tracks[(size_t) i].inputChannel.load (std::memory_order_relaxed), rings[(size_t) i].get(), dropGaps[(size_t) i].get() });
     }
 
     samplesRecorded.store (0);
@@ -175,6 +179,24 @@ TakeDescription RecorderEngine::beginCapture (const TakeSettings& settings)
     deviceStoppedAtMs.store (0.0);
     recording.store (true);
     return take;
+}
+
+std::optional<TakeMarker> RecorderEngine::addMarker (const juce::String& name)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (! recording.load())
+        return {};
+
+    return take.markers->add (name, samplesRecorded);
+}
+
+// By the clock's reading, not the time elapsed since midnight, so that on the
+// day the clocks change it still matches a camera's time-of-day timecode.
+juce::int64 RecorderEngine::samplesSinceMidnight (const juce::Time& time, int rate)
+{
+    const juce::int64 ms = ((time.getHours() * 60 + time.getMinutes()) * 60 + time.getSeconds()) * 1000LL + time.getMilliseconds();
+    return ms * rate / 1000;
 }
 
 void RecorderEngine::endCapture()

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class DiskWriter;
 
@@ -121,6 +122,14 @@ public:
     /** Stops filling the rings, after any block in flight has landed, so that
         every track ends on the same block. */
     void endCapture();
+
+    /** During a capture: a marker at the samples captured so far, into the
+        take's marker list (which the take's files get as they close).
+        Nothing otherwise. */
+    std::optional<TakeMarker> addMarker (const juce::String& name);
+
+    /** Samples at `rate` from the local midnight before `time` to it, by the clock. */
+    static juce::int64 samplesSinceMidnight (const juce::Time& time, int rate);
 
     /** Called on the message thread when the device stopped or failed during a
         take. The take stays open; when a device starts again at the same rate

@@ -4,8 +4,10 @@
 
 #include "DropGapQueue.h"
 #include "FileNames.h"
+#include "MarkerList.h"
 #include "TrackRingBuffer.h"
 
+#include <memory>
 #include <vector>
 
 /** Everything the disk thread needs to write one take, fixed when the take starts.
@@ -26,6 +28,8 @@ struct TakeDescription
         int slot = 0; // the track's index in the project
         bool armedAtStart = false; // its file is made at once; the others' when they first record
         juce::String fileName; // "<track>" part of the file name: safe and unique in the take
+        juce::String name; // as the user gave it, for the metadata
+        int inputChannel = 0; // the hardware input it records, from 0
         TrackRingBuffer* ring = nullptr;
         DropGapQueue* gaps = nullptr;
     };
@@ -37,6 +41,8 @@ struct TakeDescription
     int sampleRate = 48000;
     int splitMinutes = 0; // 0: one file per track
     juce::Time started; // when the take's first sample was captured, by the wall clock
+    juce::int64 timeReferenceOrigin = 0; // the time reference of the take's first sample
+    std::shared_ptr<MarkerList> markers;
     std::vector<Track> tracks; // in track order
 
     /** The name of a track's file of the given part (1 when not splitting):
@@ -44,6 +50,12 @@ struct TakeDescription
     juce::String fileNameOf (const Track& track, int part) const
     {
         return takeStem + FileNames::partSuffix (part, splitMinutes >= 1) + "_" + track.fileName + ".wav";
+    }
+
+    /** What every file's bext description (and iXML note) says of the take. */
+    juce::String description() const
+    {
+        return "Molvane session: " + sessionName + " | Frame rate: " + frameRate + " fps";
     }
 
     /** Samples per part, or 0 when not splitting. */

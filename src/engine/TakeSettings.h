@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "project/ProjectDef.h"
 
 /** What the recorder asks of a take beyond the tracks themselves. A plain value,
     made on the message thread and copied into the take. */
@@ -11,4 +11,5 @@ struct TakeSettings
     juce::File folder; // created when the take starts
     juce::String sessionName { "Session" }; // made safe for file names by the take
     int splitMinutes = 0; // 0 for one file per track, else a RecordingFormat split choice
+    ProjectDef::TimeReference timeReference = ProjectDef::TimeReference::takeStart;
 };

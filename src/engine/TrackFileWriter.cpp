@@ -1,7 +1,10 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TrackFileWriter.h"
+#include "CueChunks.h"
+#include "IxmlChunk.h"
 #include "RecordingFormat.h"
+#include "WaveChunks.h"
 #include "platform/JuceCompat.h"
 
 #if JUCE_USE_SSE_INTRINSICS
@@ -69,10 +72,29 @@ void TrackFileWriter::refreshHeader()
         writer->flush();
 }
 
-// Destroying a writer rewrites its header with the final sizes and closes the file.
 void TrackFileWriter::close()
 {
+    closeFile (true);
+}
+
+// Destroying the writer rewrites its header with the final sizes and closes
+// the file; then what is known only now follows the data: the iXML chunk and
+// the markers that fall into the file. A marker at the very end of the take
+// goes into its last file.
+void TrackFileWriter::closeFile (bool lastOfTake)
+{
+    if (writer == nullptr)
+        return;
+
     writer.reset();
+
+    const auto fileEnd = fileStart + samplesInFile;
+    auto chunks = WaveChunks::make ("iXML", IxmlChunk::make (take, track, file.getFileName(), take.timeReferenceOrigin + fileStart));
+    const auto cues = CueChunks::make (take.markers->within (fileStart, fileEnd, lastOfTake), fileStart);
+    chunks.append (cues.getData(), cues.getSize());
+
+    // Left out on a full disk: the take log and the markers' list name them.
+    WaveChunks::appendToClosedFile (file, chunks);
 }
 
 //==============================================================================
@@ -103,7 +125,7 @@ void TrackFileWriter::drain (bool final, juce::uint32 nowMs)
     {
         if (partLength > 0 && timeline >= partEnd())
         {
-            writer.reset(); // completes and closes the part's file
+            closeFile (false);
 
             if (! openFile (nowMs))
                 return;
@@ -230,6 +252,7 @@ bool TrackFileWriter::openFile (juce::uint32 nowMs)
     file = nextFreeFile (part);
     writer = createWriter (file);
     samplesInFile = 0;
+    fileStart = timeline;
 
     if (writer == nullptr)
     {
@@ -257,7 +280,7 @@ void TrackFileWriter::fail (juce::uint32 nowMs)
         file.deleteFile();
     }
 
-    writer.reset();
+    closeFile (false);
     failing = true;
     retryAt = nowMs + retryMs;
 }
@@ -289,10 +312,10 @@ std::unique_ptr<juce::AudioFormatWriter> TrackFileWriter::createWriter (const ju
         return nullptr;
 
     const auto now = juce::Time::getCurrentTime();
-    const auto timeReference = timeline;
+    const auto timeReference = take.timeReferenceOrigin + timeline;
 
     juce::StringPairArray metadata;
-    metadata.set ("bwav description", "Molvane session: " + take.sessionName + " | Frame rate: " + take.frameRate + " fps");
+    metadata.set ("bwav description", take.description());
     metadata.set ("bwav originator", "Molvane");
     metadata.set ("bwav originator ref", take.sessionName);
     metadata.set ("bwav origination date", now.formatted ("%Y-%m-%d"));

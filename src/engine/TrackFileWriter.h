@@ -14,13 +14,14 @@
 
     The track's timeline is the take's: every sample it takes from the ring, and
     every stretch of silence its gap queue records, moves it on, so each file's
-    time reference is the take position of its first sample and all tracks stay
-    aligned. A file is made at the start when the track is armed then, else when
+    time reference is the take position of its first sample (from the take's
+    origin: 0, or the time of day) and all tracks stay aligned. A file is made at the start when the track is armed then, else when
     its first sample arrives (a stretch without arming before that only moves
     the start). Parts begin at the same take positions for every track. A write
     that fails closes the file (its header valid) and the track goes on in a new
     file ("...-2.wav") once writing works again, retried once a second; what is
-    captured meanwhile waits in the ring.
+    captured meanwhile waits in the ring. A closed file gets its iXML chunk and
+    the take's markers that fall into it after its data.
 
     Disk thread only, but for the counters, which are atomics read anywhere.
 */
@@ -50,6 +51,8 @@ public:
     void drain (bool final, juce::uint32 nowMs);
 
     void refreshHeader();
+
+    /** Closes the track's file at the end of the take. */
     void close();
 
 private:
@@ -61,6 +64,7 @@ private:
     juce::File nextFreeFile (int part) const;
     juce::int64 partEnd() const;
     void fail (juce::uint32 nowMs);
+    void closeFile (bool lastOfTake);
 
     const TakeDescription& take;
     const TakeDescription::Track& track;
@@ -71,6 +75,7 @@ private:
     std::unique_ptr<juce::AudioFormatWriter> writer;
     juce::File file; // the open one
     juce::int64 samplesInFile = 0;
+    juce::int64 fileStart = 0; // take position of the open file's first sample
     int part = 0; // of the open file
     juce::int64 timeline = 0; // take position of the next sample
     juce::int64 ringTaken = 0; // ring samples taken since the start

@@ -3,6 +3,12 @@
 #include "ProjectDef.h"
 #include "platform/JuceCompat.h"
 
+namespace
+{
+constexpr const char* timeReferenceKey = "timeReference";
+constexpr const char* timeOfDayValue = "timeOfDay";
+} // namespace
+
 ProjectDef ProjectDef::makeDefault (int count)
 {
     ProjectDef project;
@@ -31,6 +37,11 @@ juce::String ProjectDef::toJsonText() const
     root->setProperty ("sampleRate", sampleRate);
     root->setProperty ("frameRate", frameRate);
     root->setProperty ("tracks", trackArray);
+
+    // Written only when it is not the default, so that the file of a project
+    // without it stays as it was.
+    if (timeReference == TimeReference::timeOfDay)
+        root->setProperty (timeReferenceKey, timeOfDayValue);
 
     // JSON::toString ends lines with "\r\n" on Windows only; normalise so that the
     // file is byte-identical wherever it was written.
@@ -78,6 +89,7 @@ bool ProjectDef::loadFromFile (const juce::File& source)
     if (frameRate.isEmpty())
         frameRate = defaultFrameRate;
 
+    timeReference = root[timeReferenceKey].toString() == timeOfDayValue ? TimeReference::timeOfDay : TimeReference::takeStart;
     tracks.clear();
 
     if (const auto* array = root["tracks"].getArray())

@@ -16,10 +16,19 @@ struct ProjectDef
     /** The frame rate of a project that names none. */
     static constexpr const char* defaultFrameRate = "25";
 
+    /** Where the files' time reference counts from: the take's first sample, or
+        local midnight (so that editors line them up with time-of-day timecode). */
+    enum class TimeReference
+    {
+        takeStart,
+        timeOfDay
+    };
+
     juce::String name { "NewProject" };
     int sampleRate = 48000; // stored and shown; the device's own rate is what records
     juce::String frameRate { defaultFrameRate }; // goes unchanged into the recording metadata
     std::vector<TrackDef> tracks;
+    TimeReference timeReference = TimeReference::takeStart; // an optional member: absent means takeStart
     juce::File file; // where it was last loaded from or saved to
 
     /** Defaults plus `count` tracks "Track 01".., on channels 0.., all armed. */
@@ -40,7 +49,7 @@ struct ProjectDef
     bool operator== (const ProjectDef& other) const
     {
         return name == other.name && sampleRate == other.sampleRate && frameRate == other.frameRate
-               && tracks == other.tracks && file == other.file;
+               && tracks == other.tracks && timeReference == other.timeReference && file == other.file;
     }
 
     bool operator!= (const ProjectDef& other) const { return ! operator== (other); }
