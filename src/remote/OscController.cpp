@@ -111,6 +111,11 @@ void OscController::oscMessageReceived (const juce::OSCMessage& message)
         if (oscBool (message))
             session.stopTake();
     }
+    else if (address == "/marker")
+    {
+        // Its name, when the first argument is a string; anything else names none.
+        session.addMarker (! message.isEmpty() && message[0].isString() ? message[0].getString() : juce::String());
+    }
     else if (address.startsWith ("/track/") && (address.endsWith ("/arm") || address.endsWith ("/recarm")))
     {
         if (! message.isEmpty())

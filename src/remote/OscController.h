@@ -12,7 +12,7 @@ class RecorderEngine;
 class RecorderSession;
 
 /** Lets an OSC surface drive the session: "/record" (a toggle),
-    "/stop" and "/track/N/arm" on the receive port, taken only from the
+    "/stop", "/marker" (an optional name) and "/track/N/arm" on the receive port, taken only from the
     controller's host, and every track's peak level as "/track/N/vu" to the
     controller 30 times a second.
 

@@ -74,6 +74,9 @@ ReaperHttpServer::Route ReaperHttpServer::route (std::string_view request)
     if (startsWith (commands, "1016") || startsWith (commands, "1007"))
         return Route::stop;
 
+    if (startsWith (commands, "40157"))
+        return Route::marker;
+
     if (startsWith (commands, "TRACK"))
         return Route::tracks;
 
@@ -145,6 +148,11 @@ void ReaperHttpServer::handleClient (juce::StreamingSocket& client)
         case Route::stop:
             actions.post ([] (RecorderSession& session)
                           { session.stopTake(); });
+            send (client, {});
+            break;
+        case Route::marker:
+            actions.post ([] (RecorderSession& session)
+                          { session.addMarker(); });
             send (client, {});
             break;
         case Route::tracks:

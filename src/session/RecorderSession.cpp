@@ -83,6 +83,7 @@ void RecorderSession::loadProject (const ProjectDef& project)
     engine.loadProject (project);
     projectName = project.name;
     projectSampleRate = project.sampleRate;
+    timeReference = project.timeReference;
     tell (&Listener::tracksChanged);
 }
 
@@ -155,13 +156,34 @@ StartAnswer RecorderSession::startTake()
         engine.startRecording (takeSettings());
         watchdog.takeStarted();
         journal.begin (describeDevice());
+        markerSheet.begin();
+        markers.clear();
         tell (&Listener::transportChanged);
+        tell (&Listener::markersChanged);
     }
 
     if (answer.reason.isNotEmpty())
         tell (&Listener::startAnswered, answer);
 
     return answer;
+}
+
+bool RecorderSession::addMarker (const juce::String& name)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    const auto marker = engine.addMarker (name);
+
+    if (! marker.has_value())
+        return false;
+
+    const auto& take = engine.getTake();
+    journal.note ("marker " + juce::String (marker->number) + " \"" + marker->name + "\" at sample " + juce::String (marker->position)
+                  + " (" + MarkerSheet::takeTime (marker->position, take.sampleRate) + " into the take)");
+    markerSheet.add (take, *marker);
+    markers.push_back (*marker);
+    tell (&Listener::markersChanged);
+    return true;
 }
 
 void RecorderSession::stopTake()
@@ -250,7 +272,7 @@ void RecorderSession::toggleTake()
 
 TakeSettings RecorderSession::takeSettings() const
 {
-    return { outputDirectory, projectName.isNotEmpty() ? projectName : juce::String (defaultSessionName), splitMinutes };
+    return { outputDirectory, projectName.isNotEmpty() ? projectName : juce::String (defaultSessionName), splitMinutes, timeReference };
 }
 
 //==============================================================================

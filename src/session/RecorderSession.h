@@ -4,6 +4,7 @@
 
 #include "AudioWatchdog.h"
 #include "DiskStallWatch.h"
+#include "MarkerSheet.h"
 #include "RemoteSettings.h"
 #include "StartPolicy.h"
 #include "TakeJournal.h"
@@ -63,6 +64,9 @@ public:
 
         /** The screen's lock was switched on or off. */
         virtual void lockChanged() {}
+
+        /** A marker was dropped (getMarkers), or a new take cleared them. */
+        virtual void markersChanged() {}
     };
 
     /** The keys under which the output folder and the split choice are kept. */
@@ -108,6 +112,15 @@ public:
 
     /** Stops a running take, or starts one. */
     void toggleTake();
+
+    /** During a take: a marker at the take's position now, into every file
+        that holds it (as a cue point, when the file closes), the take log and
+        "<take>_markers.csv". An empty name becomes "Marker <n>". False, and
+        nothing changes, when no take runs. */
+    bool addMarker (const juce::String& name = {});
+
+    /** The markers of the running or last take, in order. */
+    const std::vector<TakeMarker>& getMarkers() const noexcept { return markers; }
 
     bool isRecording() const noexcept { return engine.isRecording(); }
     bool isFinishing() const { return engine.isFinishing(); }
@@ -166,6 +179,7 @@ private:
     RecorderEngine engine;
     juce::String projectName;
     int projectSampleRate = 0;
+    ProjectDef::TimeReference timeReference = ProjectDef::TimeReference::takeStart;
     juce::File outputDirectory;
     int splitMinutes = 0;
     RemoteSettings remoteSettings;
@@ -174,6 +188,8 @@ private:
     DiskStallWatch diskWatch { engine };
     bool locked = false;
     TakeJournal journal { engine };
+    MarkerSheet markerSheet;
+    std::vector<TakeMarker> markers; // a copy of the take's, for the screen
     bool finishWatched = false; // a stopped take whose end on disk is still to be told
     double lastReopenMs = 0.0;
     std::optional<juce::AudioDeviceManager::AudioDeviceSetup> deviceToReopen; // the device the take lost, until it is back

@@ -130,6 +130,31 @@ TEST (OscController, RecordAndStopByTheirTruthValue)
     EXPECT_EQ (rig.temp.wavFiles().size(), filesBefore + 8);
 }
 
+TEST (OscController, MarkersDuringATakeWithAnOptionalName)
+{
+    OscRig rig;
+    FakeAudioDevice device (48000.0, 512, 8);
+    rig.session.getEngine().audioDeviceAboutToStart (&device);
+    EngineFeeder feeder (rig.session.getEngine(), 8, 512);
+
+    rig.send ("/marker", { "s ignored" }); // no take: nothing
+    rig.session.startTake();
+    feeder.feed (1024);
+
+    for (const auto& arguments : { juce::StringArray { "s Chorus" }, juce::StringArray(), juce::StringArray { "i 5" }, juce::StringArray { "s" } })
+        rig.send ("/marker", arguments);
+
+    rig.send ("/Marker", { "s case counts" });
+    finishTake (rig.session);
+
+    juce::StringArray names;
+
+    for (const auto& marker : rig.session.getMarkers())
+        names.add (juce::String (marker.position) + " " + marker.name);
+
+    EXPECT_EQ (names.joinIntoString (","), "1024 Chorus,1024 Marker 2,1024 Marker 3,1024 Marker 4");
+}
+
 TEST (OscController, ArmsTracksByTheirAddress)
 {
     struct Case

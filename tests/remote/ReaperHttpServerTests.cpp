@@ -59,7 +59,9 @@ TEST (ReaperHttpServer, RoutesByTheTargetOfTheRequestLine)
         { "GET /_/1016 HTTP/1.1\r\n", Route::stop },
         { "GET /_/1007?x HTTP/1.1\r\n", Route::stop },
         { "GET /_/transport HTTP/1.1\r\n", Route::nothing },
-        { "GET /_/40157 HTTP/1.1\r\n", Route::nothing },
+        { "GET /_/40157 HTTP/1.1\r\n", Route::marker },
+        { "GET /_/40157;TRANSPORT HTTP/1.1\r\n", Route::marker },
+        { "GET /_/4015 HTTP/1.1\r\n", Route::nothing },
         { "GET /_/?TRACK HTTP/1.1\r\n", Route::nothing },
         { "GET /_/TRA", Route::nothing }, // cut short
         { "GET /_/TRACK", Route::tracks }, // no version, no line end
@@ -152,6 +154,13 @@ TEST (ReaperHttpServer, TransportCommandsRunOnTheMessageThreadAfterTheEmptyAnswe
     EXPECT_EQ (get ("/_/1013;TRANSPORT"), httpResponse (""));
     EXPECT_TRUE (pumpUntil ([&]
                             { return rig.session.isRecording(); }));
+
+    // A marker, answered like any command without an answer of its own.
+    feeder.feed (4096);
+    EXPECT_EQ (get ("/_/40157"), httpResponse (""));
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return rig.session.getMarkers().size() == 1; }));
+    EXPECT_EQ (rig.session.getMarkers()[0].position, 4096);
     finishTake (rig.session);
 }
 

@@ -188,6 +188,47 @@ TEST (RecorderSession, TakeSettingsTransportAndArmingWithoutAScreen)
     EXPECT_EQ (rig.told.events.joinIntoString (","), "remote,tracks");
 }
 
+TEST (RecorderSession, MarkersGoToTheTakeLogAndSheetAndANewTakeStartsWithout)
+{
+    TempFolder temp;
+    SessionRig rig (48000.0, 2, 2);
+    auto& session = rig.session;
+    session.setOutputDirectory (temp.get());
+    EXPECT_FALSE (session.addMarker ("no take"));
+
+    auto project = ProjectDef::makeDefault (2);
+    project.timeReference = ProjectDef::TimeReference::timeOfDay;
+    session.loadProject (project);
+    session.startTake();
+    EngineFeeder feeder (session.getEngine(), 2, 512);
+    feeder.feed (4096);
+    EXPECT_TRUE (session.addMarker ("Verse, \"one\"\r\nrm -rf"));
+    feeder.feed (4096);
+    EXPECT_TRUE (session.addMarker());
+    finishTake (session);
+
+    const auto& take = session.getEngine().getTake();
+    const auto sheet = juce::StringArray::fromLines (temp.get().getChildFile (take.takeStem + "_markers.csv").loadFileAsString().trimEnd());
+    ASSERT_EQ (sheet.size(), 3) << sheet.joinIntoString ("|");
+    EXPECT_EQ (sheet[0], "number,name,sample,take_time,time_of_day");
+    EXPECT_TRUE (std::regex_match (sheet[1].toStdString(), std::regex (R"re(1,"Verse, ""one""  rm -rf",4096,00:00:00\.085,\d\d:\d\d:\d\d\.\d{3})re"))) << sheet[1];
+    EXPECT_TRUE (std::regex_match (sheet[2].toStdString(), std::regex (R"re(2,"Marker 2",8192,00:00:00\.170,\d\d:\d\d:\d\d\.\d{3})re"))) << sheet[2];
+
+    const auto log = temp.get().getChildFile (take.takeStem + ".log").loadFileAsString();
+    EXPECT_TRUE (log.contains ("marker 1 \"Verse, \"one\"  rm -rf\" at sample 4096 (00:00:00.085 into the take)")) << log;
+    EXPECT_TRUE (log.contains ("marker 2 \"Marker 2\" at sample 8192")) << log;
+
+    // The project's time of day reaches the files.
+    for (const auto& file : temp.wavFiles())
+        EXPECT_GT (readWav (file).metadata["bwav time reference"].getLargeIntValue(), 0);
+
+    EXPECT_EQ (session.getMarkers().size(), 2u);
+    session.startTake();
+    EXPECT_TRUE (session.getMarkers().empty());
+    finishTake (session);
+    EXPECT_EQ (temp.get().findChildFiles (juce::File::findFiles, false, "*_markers.csv").size(), 1); // none for a take without
+}
+
 TEST (RecorderSession, AudioThatStopsArrivingAndDeviceXRunsShowDuringATake)
 {
     TempFolder temp;
