@@ -10,6 +10,7 @@ namespace
 const int sampleRates[] = { 44100, 48000, 88200, 96000, 192000 };
 const char* const frameRates[] = { "23.976", "24", "25", "29.97", "30" };
 constexpr int defaultSampleRateId = 2, defaultFrameRateId = 3;
+constexpr int takeStartId = 1, timeOfDayId = 2;
 
 const juce::Colour fieldBackground { 0xff252525 }, fieldOutline { 0xff333333 }, grey { 0xff888888 };
 
@@ -73,6 +74,13 @@ void ProjectEditorComponent::setUpFields()
     frameRateBox.setSelectedId (defaultFrameRateId, juce::dontSendNotification);
     styleComboBox (sampleRateBox);
     styleComboBox (frameRateBox);
+
+    timeReferenceBox.setComponentID ("timeReferenceBox");
+    timeReferenceBox.addItem ("Time ref: take start", takeStartId);
+    timeReferenceBox.addItem ("Time ref: time of day", timeOfDayId);
+    timeReferenceBox.setSelectedId (takeStartId, juce::dontSendNotification);
+    timeReferenceBox.setTooltip ("Where the files' time reference counts from: the take's first sample, or midnight (to line up with time-of-day timecode)");
+    styleComboBox (timeReferenceBox);
 }
 
 void ProjectEditorComponent::setUpButtons()
@@ -127,6 +135,7 @@ void ProjectEditorComponent::addChildren()
         { &nameEditor, nullptr },
         { &sampleRateBox, nullptr },
         { &frameRateBox, nullptr },
+        { &timeReferenceBox, nullptr },
         { &saveButton, "saveButton" },
         { &openButton, "openButton" },
         { &recordButton, "recordButton" },
@@ -173,6 +182,7 @@ void ProjectEditorComponent::setProject (const ProjectDef& project)
             frameId = i + 1;
 
     frameRateBox.setSelectedId (frameId, juce::dontSendNotification);
+    timeReferenceBox.setSelectedId (project.timeReference == ProjectDef::TimeReference::timeOfDay ? timeOfDayId : takeStartId, juce::dontSendNotification);
 
     rebuildRows();
 
@@ -200,6 +210,7 @@ ProjectDef ProjectEditorComponent::getProject() const
 
     const int frameId = frameRateBox.getSelectedId();
     project.frameRate = frameId >= 1 && frameId <= 5 ? frameRates[frameId - 1] : ProjectDef::defaultFrameRate;
+    project.timeReference = timeReferenceBox.getSelectedId() == timeOfDayId ? ProjectDef::TimeReference::timeOfDay : ProjectDef::TimeReference::takeStart;
 
     for (const auto& row : rows)
         project.tracks.push_back ({ row->nameEditor.getText(), row->channelBox.getSelectedId() - 1, row->armToggle.getToggleState() });
@@ -439,7 +450,7 @@ void ProjectEditorComponent::resized()
 
     auto bar = area.removeFromTop (juce::jmin (area.getHeight(), 34));
     RowLayout::carve (bar, { { &titleLabel, 105 } });
-    RowLayout::carve (bar, { { &nameEditor, 130 }, { nullptr, 6 }, { &sampleRateBox, 88 }, { nullptr, 4 }, { &frameRateBox, 75 } }, 4);
+    RowLayout::carve (bar, { { &nameEditor, 130 }, { nullptr, 6 }, { &sampleRateBox, 88 }, { nullptr, 4 }, { &frameRateBox, 75 }, { nullptr, 4 }, { &timeReferenceBox, 140 } }, 4);
     RowLayout::carve (bar, { { nullptr, 6 }, { &saveButton, 52 }, { nullptr, 4 }, { &openButton, 52 }, { nullptr, 6 }, { &recordButton, 82 }, { nullptr, 4 }, { &helpButton, 48 } });
 
     area.removeFromTop (6);

@@ -69,8 +69,10 @@ RecorderComponent::RecorderComponent (RecorderSession& s)
     updateOscButton();
     updateOutputLabel();
     updateLockButton();
+    updateMarkButton();
     buildTrackList();
     startTimerHz (10);
+    setWantsKeyboardFocus (true);
 }
 
 RecorderComponent::~RecorderComponent()
@@ -99,6 +101,8 @@ void RecorderComponent::setUpChildren()
     setUpButton (oscButton, "oscButton", "OSC", juce::Colour (0xff1a2a1a), juce::Colour (0xff66cc66));
     setUpButton (helpButton, "helpButton", "HELP", juce::Colour (0xff242424), juce::Colour (0xffcfcfcf));
     setUpButton (recButton, "recButton", "REC", recColour, juce::Colours::white);
+    setUpButton (markButton, "markButton", "MARK", juce::Colour (0xff2a2a2a), amber);
+    markButton.setTooltip ("Drops a marker at this moment of the take (key M)");
     setUpButton (armAllButton, "armAllButton", "ARM ALL", juce::Colour (0xff2a2a2a), grey);
     setUpButton (disarmAllButton, "disarmAllButton", "DISARM ALL", juce::Colour (0xff2a2a2a), grey);
     setUpButton (viewButton, "viewButton", "METERS", juce::Colour (0xff1a2630), juce::Colour (0xff78b7dd));
@@ -108,7 +112,7 @@ void RecorderComponent::setUpChildren()
 
     // Nothing here takes the keyboard focus, so Return or Space never presses
     // the last button clicked.
-    for (auto* child : std::initializer_list<juce::Component*> { &titleLabel, &projectLabel, &editButton, &deviceButton, &outputButton, &oscButton, &helpButton, &outputLabel, &recButton, &timeLabel, &bytesLabel, &transportLabel, &statusLabel, &noticeLabel, &armAllButton, &disarmAllButton, &viewButton, &splitButton, &zoomLabel, &zoomSlider, &zoomValueLabel, &lockButton, &deviceLabel, &viewport })
+    for (auto* child : std::initializer_list<juce::Component*> { &titleLabel, &projectLabel, &editButton, &deviceButton, &outputButton, &oscButton, &helpButton, &outputLabel, &recButton, &markButton, &timeLabel, &bytesLabel, &transportLabel, &statusLabel, &noticeLabel, &armAllButton, &disarmAllButton, &viewButton, &splitButton, &zoomLabel, &zoomSlider, &zoomValueLabel, &lockButton, &deviceLabel, &viewport })
     {
         child->setWantsKeyboardFocus (false);
         child->setMouseClickGrabsKeyboardFocus (false);
@@ -131,6 +135,8 @@ void RecorderComponent::setUpActions()
     { showRecordingHelp(); };
     recButton.onClick = [this]
     { recClicked(); };
+    markButton.onClick = [this]
+    { markClicked(); };
     armAllButton.onClick = [this]
     {
         if (! refusedWhileLocked())
@@ -202,6 +208,22 @@ void RecorderComponent::lockChanged()
 {
     updateLockButton();
     updateTransportButton();
+}
+
+// Whoever dropped it (a key, a button, a remote), the newest marker is told.
+void RecorderComponent::markersChanged()
+{
+    updateMarkButton();
+
+    if (const auto& markers = session.getMarkers(); ! markers.empty())
+    {
+        juce::String time;
+        StatusText::formatTime ((double) markers.back().position / juce::jmax (1.0, engine.getSampleRate()), time);
+        noticeLabel.showBrief (markers.back().name + " at " + time, amber);
+    }
+
+    for (auto* strip : strips)
+        strip->repaint();
 }
 
 void RecorderComponent::armingChanged()
@@ -300,6 +322,7 @@ void RecorderComponent::updateTransportButton()
     recButton.setButtonText (isRecording ? "STOP" : "REC");
     recButton.setColour (juce::TextButton::buttonColourId, isRecording ? red : recColour);
     recButton.setAlpha (isRecording && session.isLocked() ? 0.45f : 1.0f);
+    markButton.setAlpha (isRecording ? 1.0f : 0.45f);
     transportLabel.setText (isRecording ? "RECORDING" : "STOPPED", juce::dontSendNotification);
     transportLabel.setColour (juce::Label::textColourId, isRecording ? red : grey);
 }
@@ -318,6 +341,51 @@ void RecorderComponent::recClicked()
     {
         session.startTake();
     }
+}
+
+void RecorderComponent::markClicked()
+{
+    if (! session.addMarker())
+        noticeLabel.showBrief ("No take is running: markers mark a take", amber);
+}
+
+// The count of the take's markers. (Dimmed while no take runs, with REC.)
+void RecorderComponent::updateMarkButton()
+{
+    const auto count = session.getMarkers().size();
+    markButton.setButtonText (count > 0 ? "MARK " + juce::String ((int) count) : juce::String ("MARK"));
+}
+
+bool RecorderComponent::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+
+    if ((key.getKeyCode() == 'M' || key.getKeyCode() == 'm') && ! (mods.isCommandDown() || mods.isCtrlDown() || mods.isAltDown()))
+    {
+        markClicked();
+        return true;
+    }
+
+    return false;
+}
+
+void RecorderComponent::visibilityChanged()
+{
+    takeKeyboardFocus();
+}
+
+void RecorderComponent::parentHierarchyChanged()
+{
+    takeKeyboardFocus();
+}
+
+// Posted: a window being put together may not take the focus yet.
+void RecorderComponent::takeKeyboardFocus()
+{
+    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<RecorderComponent> (this)]
+                                     {
+                                         if (safeThis != nullptr && safeThis->isShowing())
+                                             safeThis->grabKeyboardFocus(); });
 }
 
 bool RecorderComponent::refusedWhileLocked()
@@ -461,6 +529,8 @@ void RecorderComponent::resized()
 
     auto transport = area.removeFromTop (40);
     recButton.setBounds (transport.removeFromLeft (80).reduced (0, 4));
+    transport.removeFromLeft (4);
+    markButton.setBounds (transport.removeFromLeft (64).reduced (0, 6));
     RowLayout::carve (transport, { { nullptr, 8 }, { &timeLabel, 160 }, { nullptr, 8 }, { &transportLabel, 100 }, { nullptr, 8 }, { &bytesLabel, 110 }, { nullptr, 8 }, { &statusLabel, 180 }, { nullptr, 8 } });
     noticeLabel.setBounds (transport);
     area.removeFromTop (4);

@@ -22,7 +22,8 @@
     shows during a take takes the input away from STOP: what a start answers (a
     refusal or a warning), whoever asked for it, appears as the notice, and its
     tool windows are not modal. No button takes the keyboard focus, so no key
-    presses REC or STOP; a click on REC/STOP right after it changed is ignored
+    presses REC or STOP (the screen itself has the focus, for the M key that
+    drops a marker); a click on REC/STOP right after it changed is ignored
     (ClickGuard). While the session is locked, the mouse stops no take and
     changes no arming. Every child has its member name as component ID.
     Message thread only; the session must outlive it.
@@ -47,6 +48,11 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+    /** M drops a marker during a take. */
+    bool keyPressed (const juce::KeyPress& key) override;
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override;
+
     std::function<void()> onBackToEditor;
 
 private:
@@ -59,6 +65,7 @@ private:
     void takeSettingsChanged() override;
     void remoteSettingsChanged() override;
     void lockChanged() override;
+    void markersChanged() override;
 
     void setUpChildren();
     void setUpActions();
@@ -76,6 +83,9 @@ private:
     void updateDeviceLabel();
     void updateLockButton();
     void recClicked();
+    void markClicked();
+    void updateMarkButton();
+    void takeKeyboardFocus();
     bool refusedWhileLocked();
     void chooseOutputDir();
     void showOscSettings();
@@ -85,7 +95,7 @@ private:
     RecorderEngine& engine;
     AllMetersPanel allMetersPanel { engine };
     juce::Label titleLabel, projectLabel;
-    juce::TextButton editButton, deviceButton, outputButton, oscButton, helpButton, recButton;
+    juce::TextButton editButton, deviceButton, outputButton, oscButton, helpButton, recButton, markButton;
     juce::Label outputLabel;
     juce::Label timeLabel, bytesLabel, transportLabel, statusLabel;
     NoticeLabel noticeLabel;

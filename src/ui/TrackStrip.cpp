@@ -13,6 +13,7 @@ namespace StripColours
     const juce::Colour number { 0xff555555 }, nameOff { 0xff666666 };
     const juce::Colour separator { 0xff222222 };
     const juce::Colour waveWell { 0xff0d0d0d }, centreLine { 0xff1e1e1e };
+    const juce::Colour markerTick { 0xffe8b030 };
 } // namespace StripColours
 } // namespace
 
@@ -43,6 +44,7 @@ void TrackStrip::timerCallback()
     {
         const auto count = (int) buffer->writeCount.load (std::memory_order_acquire);
         entries = juce::jmin (count, WaveformBuffer::numColumns);
+        firstEntry = count - entries;
 
         for (int k = 0; k < entries; ++k)
             waveform[(size_t) k] = buffer->columns[(size_t) ((count - entries + k) % WaveformBuffer::numColumns)];
@@ -80,6 +82,7 @@ void TrackStrip::paint (juce::Graphics& g)
     const int meterH = juce::jmin (h, meterHeight);
     drawMeter (g, { info, 0, w - info, meterH });
     drawWaveform (g, { info, meterH, w - info, h - meterH }, armed);
+    drawMarkers (g, { info, meterH, w - info, h - meterH });
 
     // An armed track whose input the device does not deliver records silence.
     if (armed && ! engine.hasInput (trackIndex))
@@ -170,6 +173,36 @@ void TrackStrip::drawWaveform (juce::Graphics& g, juce::Rectangle<int> area, boo
         forEachColumnSpread (W, n, z, drawColumn);
     else
         forEachColumnSummarised (W, n, z, drawColumn);
+}
+
+// A marker's tick stands where its sample's column is drawn; one in the
+// column still being filled stands just right of the newest.
+void TrackStrip::drawMarkers (juce::Graphics& g, juce::Rectangle<int> area) const
+{
+    const auto& markers = session.getMarkers();
+
+    if (markers.empty() || entries < 1)
+        return;
+
+    const int X = area.getX() + 4, Y = area.getY() + 2;
+    const int W = juce::jmax (0, area.getWidth() - 8), H = juce::jmax (0, area.getHeight() - 4);
+    const float z = juce::jmax (zoom, 0.1f);
+    const int start = entries - juce::jmin (entries, (int) ((float) W / z));
+
+    g.setFont (JuceCompat::font (8.0f, juce::Font::bold));
+
+    for (const auto& marker : markers)
+    {
+        const auto column = marker.position / WaveformBuffer::samplesPerColumn - firstEntry;
+        const int x = (int) ((float) (column - start) * z);
+
+        if (column < start || column > entries || x >= W)
+            continue;
+
+        g.setColour (StripColours::markerTick);
+        g.fillRect (X + x, Y, 1, H);
+        g.drawText (juce::String (marker.number), X + x + 2, Y, 24, 10, juce::Justification::topLeft, false);
+    }
 }
 
 // Zoomed in: each entry spreads over z pixel columns.

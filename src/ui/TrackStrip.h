@@ -11,7 +11,7 @@
 
 /** One track's 68-px row on the recorder screen: arm pad, number, name, a
     horizontal PPM meter with VU underlay and peak hold, and a scrolling min/max
-    waveform.
+    waveform with the take's markers as ticks.
 
     Message thread only. Polls the session's engine 30 times a second (level
     getters are relaxed loads, the waveform's writeCount an acquire load) and
@@ -41,6 +41,7 @@ private:
 
     void drawMeter (juce::Graphics& g, juce::Rectangle<int> area) const;
     void drawWaveform (juce::Graphics& g, juce::Rectangle<int> area, bool armed) const;
+    void drawMarkers (juce::Graphics& g, juce::Rectangle<int> area) const;
 
     /** Call draw (x, low, high) for the pixel columns 0 .. width - 1 that show the
         newest of the n drawable entries at zoom z: an entry spread over z
@@ -56,6 +57,7 @@ private:
     MeterMath::Ballistics meter;
     std::array<Entry, WaveformBuffer::numColumns> waveform {};
     int entries = 0; // of waveform, oldest first: the take's so far, up to numColumns
+    juce::int64 firstEntry = 0; // the take's column shown as waveform[0]
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackStrip)
 };

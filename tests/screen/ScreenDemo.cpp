@@ -56,10 +56,14 @@ int main (int argc, char** argv)
 
     session.cycleSplitMinutes();
     session.startTake();
+    pump (800);
+    session.addMarker ("Song 1");
+    pump (900);
+    session.addMarker ("Check this");
 
     for (const char* view : { "tracks", "meters" })
     {
-        pump (2500);
+        pump (800);
         std::printf ("%s\n", view);
         std::fflush (stdout);
         pump (3000);

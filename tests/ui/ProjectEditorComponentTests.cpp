@@ -150,6 +150,20 @@ TEST (ProjectEditor, SetAndGetProjectMapRatesChannelsAndLimits)
     Editor e;
     e.editor.setProject (ProjectDef::makeDefault (130));
     EXPECT_EQ (e.editor.getProject().tracks.size(), 128u);
+
+    // The time reference, both ways, and the choice of the box.
+    for (const auto reference : { ProjectDef::TimeReference::timeOfDay, ProjectDef::TimeReference::takeStart })
+    {
+        ProjectDef project;
+        project.timeReference = reference;
+        e.editor.setProject (project);
+        EXPECT_TRUE (e.editor.getProject().timeReference == reference);
+    }
+
+    auto& box = dynamic_cast<juce::ComboBox&> (*e.editor.findChildWithID ("timeReferenceBox"));
+    EXPECT_EQ (box.getText(), "Time ref: take start");
+    box.setSelectedItemIndex (1);
+    EXPECT_TRUE (e.editor.getProject().timeReference == ProjectDef::TimeReference::timeOfDay);
 }
 
 TEST (ProjectEditor, RecordAndCommandRHandOverTheEditedProject)

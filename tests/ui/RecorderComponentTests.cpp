@@ -43,10 +43,11 @@ TEST (RecorderComponent, LayoutAt960By720)
         { "oscButton", { 438, 6, 52, 32 } },
         { "helpButton", { 494, 6, 52, 32 } },
         { "recButton", { 6, 46, 80, 32 } },
-        { "timeLabel", { 94, 42, 160, 40 } },
-        { "transportLabel", { 262, 42, 100, 40 } },
-        { "bytesLabel", { 370, 42, 110, 40 } },
-        { "statusLabel", { 488, 42, 180, 40 } },
+        { "markButton", { 90, 48, 64, 28 } },
+        { "timeLabel", { 162, 42, 160, 40 } },
+        { "transportLabel", { 330, 42, 100, 40 } },
+        { "bytesLabel", { 438, 42, 110, 40 } },
+        { "statusLabel", { 556, 42, 180, 40 } },
         { "armAllButton", { 6, 86, 70, 26 } },
         { "disarmAllButton", { 80, 86, 80, 26 } },
         { "viewButton", { 168, 86, 72, 26 } },
@@ -310,6 +311,35 @@ TEST (RecorderComponent, ADoubleClickOnRecStartsOneTakeThatKeepsRunning)
     s.session.startTake();
     s.session.stopTake();
     EXPECT_FALSE (s.session.isRecording());
+    finishTake (s.session);
+}
+
+TEST (RecorderComponent, MarkAndTheMKeyDropMarkersDuringATake)
+{
+    TakeScreen s;
+    EXPECT_TRUE (s.screen.keyPressed (juce::KeyPress ('m')));
+    EXPECT_TRUE (s.session.getMarkers().empty());
+    EXPECT_EQ (labelText (s.screen, "noticeLabel"), "No take is running: markers mark a take");
+
+    s.session.startTake();
+    s.button ("markButton").triggerClick();
+    pump (50);
+    EXPECT_TRUE (s.screen.keyPressed (juce::KeyPress ('M', juce::ModifierKeys::shiftModifier, 'M')));
+    EXPECT_FALSE (s.screen.keyPressed (juce::KeyPress ('m', juce::ModifierKeys::ctrlModifier, 0)));
+    EXPECT_FALSE (s.screen.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    ASSERT_EQ (s.session.getMarkers().size(), 2u);
+    EXPECT_EQ (buttonText (s.screen, "markButton"), "MARK 2");
+    EXPECT_EQ (labelText (s.screen, "noticeLabel"), "Marker 2 at 00:00:00.000");
+
+    // Locked, the screen still marks: a marker ends nothing.
+    s.session.setLocked (true);
+    s.screen.keyPressed (juce::KeyPress ('m'));
+    EXPECT_EQ (s.session.getMarkers().size(), 3u);
+    s.session.setLocked (false);
+    finishTake (s.session);
+
+    s.session.startTake();
+    EXPECT_EQ (buttonText (s.screen, "markButton"), "MARK");
     finishTake (s.session);
 }
 

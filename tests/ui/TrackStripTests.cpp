@@ -1,6 +1,8 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MeterViewTestRig.h"
+#include "support/TakeSteps.h"
+#include "support/TestFiles.h"
 #include "ui/TrackStrip.h"
 
 namespace
@@ -141,6 +143,39 @@ TEST_F (StripFixture, AFullOverviewScrollsWithTheNewestEntryAtTheRightEdge)
     EXPECT_FALSE (traceAt (image, 1, centre - 15));
     EXPECT_TRUE (traceAt (image, wellW - 1, centre + 15));
     EXPECT_FALSE (traceAt (image, wellW - 2, centre + 15));
+}
+
+TEST_F (StripFixture, MarkersStandAsTicksWhereTheirSampleIsDrawn)
+{
+    const juce::Colour tick { 0xffe8b030 };
+    TempFolder temp;
+    rig.session.setOutputDirectory (temp.get());
+    rig.session.startTake();
+    rig.feedColumns (std::vector<float> (10, 0.1f));
+    ASSERT_TRUE (rig.session.addMarker ("A")); // sample 5120: column 10
+    rig.feedColumns (std::vector<float> (30, 0.1f));
+    ASSERT_TRUE (rig.session.addMarker ("B")); // column 40, still to come
+    const auto image = tickAndPaint();
+
+    for (const int y : { 22 + 12, centre - 18, 64 })
+    {
+        EXPECT_EQ (pixel (image, wellX + 10, y), tick) << y;
+        EXPECT_EQ (pixel (image, wellX + 40, y), tick) << y;
+        EXPECT_NE (pixel (image, wellX + 9, y), tick) << y;
+        EXPECT_NE (pixel (image, wellX + 11, y), tick) << y;
+    }
+
+    strip.zoom = 2.0f;
+    EXPECT_EQ (pixel (snapshot (strip), wellX + 20, centre - 18), tick);
+
+    // 447 entries, the last 412 shown: B at 5, A scrolled out at the left.
+    rig.feedColumns (std::vector<float> (wellW - 5, 0.1f));
+    strip.zoom = 1.0f;
+    const auto scrolled = tickAndPaint();
+    EXPECT_EQ (pixel (scrolled, wellX + 5, centre - 18), tick);
+    EXPECT_NE (pixel (scrolled, wellX, centre - 18), tick);
+    EXPECT_NE (pixel (scrolled, wellX + 10, centre - 18), tick);
+    finishTake (rig.session);
 }
 
 TEST_F (StripFixture, APressOnTheArmColumnTogglesArming)
