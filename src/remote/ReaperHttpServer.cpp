@@ -71,7 +71,8 @@ ReaperHttpServer::Route ReaperHttpServer::route (std::string_view request)
     if (startsWith (commands, "1013"))
         return Route::record;
 
-    if (startsWith (commands, "1016") || startsWith (commands, "1007"))
+    // 40667 is "stop, keeping what was recorded" to pages made for this format.
+    if (startsWith (commands, "1016") || startsWith (commands, "1007") || startsWith (commands, "40667"))
         return Route::stop;
 
     if (startsWith (commands, "40157"))

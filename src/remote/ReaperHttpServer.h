@@ -13,7 +13,7 @@ class RecorderEngine;
 class RecorderSession;
 
 /** Answers the requests of web-remote pages and controllers over HTTP/1.0:
-    "/_/1013" records, "/_/1016" and "/_/1007" stop, "/_/40157" drops a marker
+    "/_/1013" records, "/_/1016", "/_/1007" and "/_/40667" stop, "/_/40157" drops a marker
     (with an empty answer, as for any other command), "/_/TRACK" lists the tracks
     and "/_/TRANSPORT" (or any path outside "/_/") gives the transport line. One
     request per connection, one connection at a time, always status 200.

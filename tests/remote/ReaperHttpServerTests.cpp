@@ -58,6 +58,8 @@ TEST (ReaperHttpServer, RoutesByTheTargetOfTheRequestLine)
         { "GET /_/1013;TRANSPORT HTTP/1.1\r\n", Route::record },
         { "GET /_/1016 HTTP/1.1\r\n", Route::stop },
         { "GET /_/1007?x HTTP/1.1\r\n", Route::stop },
+        { "GET /_/40667 HTTP/1.1\r\n", Route::stop },
+        { "GET /_/40668 HTTP/1.1\r\n", Route::nothing }, // "stop and delete" deletes nothing here
         { "GET /_/transport HTTP/1.1\r\n", Route::nothing },
         { "GET /_/40157 HTTP/1.1\r\n", Route::marker },
         { "GET /_/40157;TRANSPORT HTTP/1.1\r\n", Route::marker },
@@ -132,7 +134,7 @@ TEST (ReaperHttpServer, TransportCommandsRunOnTheMessageThreadAfterTheEmptyAnswe
     // The screen's lock does not hold back the remote controls.
     rig.session.setLocked (true);
 
-    for (const auto* stop : { "/_/1016", "/_/1007" })
+    for (const auto* stop : { "/_/1016", "/_/1007", "/_/40667" })
     {
         SCOPED_TRACE (stop);
         finishTake (rig.session);
