@@ -15,6 +15,7 @@ packages=(
   liblo-tools curl ffmpeg mediainfo sndfile-programs sox
   xvfb xdotool imagemagick x11-utils
   lintian fakeroot dpkg-dev
+  chromium
 )
 
 missing=()
@@ -24,13 +25,26 @@ for p in "${packages[@]}"; do
   fi
 done
 
-[ ${#missing[@]} -eq 0 ] && exit 0
+# npm comes with Debian's nodejs as its own package, or inside another nodejs.
+command -v npm >/dev/null || missing+=(nodejs npm)
 
-echo "Installing: ${missing[*]}"
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-export DEBIAN_FRONTEND=noninteractive
-# jackd2 asks about realtime priority at install time; answer it up front.
-echo "jackd2 jackd/tweak_rt_limits boolean false" | $SUDO debconf-set-selections
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  # jackd2 asks about realtime priority at install time; answer it up front.
+  echo "jackd2 jackd/tweak_rt_limits boolean false" | $SUDO debconf-set-selections
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# The browser test drives Debian's Chromium with puppeteer-core from npm, kept
+# under ~/.cache/molvane/node (tests/app/phone_page.sh looks there).
+node_dir=$HOME/.cache/molvane/node
+puppeteer=24.43.1
+if [ "$(node -p "require('$node_dir/node_modules/puppeteer-core/package.json').version" 2>/dev/null)" != "$puppeteer" ]; then
+  echo "Installing puppeteer-core $puppeteer into $node_dir"
+  npm install --prefix "$node_dir" --no-audit --no-fund --loglevel=error "puppeteer-core@$puppeteer" >/dev/null
+fi

@@ -24,8 +24,7 @@ MainWindow::MainWindow (const juce::String& name, juce::AudioDeviceManager& dm, 
 MainWindow::~MainWindow()
 {
     stopTimer();
-    httpServer.reset();
-    oscController.reset();
+    closeEndpoints();
     clearContentComponent();
     endSession();
 }
@@ -35,8 +34,7 @@ MainWindow::~MainWindow()
 // before the screen, the screen before its session.
 void MainWindow::showProjectEditor()
 {
-    httpServer.reset();
-    oscController.reset();
+    closeEndpoints();
 
     auto editor = std::make_unique<ProjectEditorComponent>();
     editor->setProject (lastProject.tracks.empty() ? ProjectDef::makeDefault (8) : lastProject);
@@ -54,8 +52,7 @@ void MainWindow::showProjectEditor()
 
 void MainWindow::showRecorder (const ProjectDef& project)
 {
-    httpServer.reset();
-    oscController.reset();
+    closeEndpoints();
     clearContentComponent();
     endSession();
 
@@ -71,8 +68,24 @@ void MainWindow::showRecorder (const ProjectDef& project)
     setContentOwned (recorder.release(), false);
     setName ("Molvane - " + project.name);
 
-    oscController = std::make_unique<OscController> (*session, session->getRemoteSettings());
+    appliedRemote = session->getRemoteSettings();
+    oscController = std::make_unique<OscController> (*session, appliedRemote);
     httpServer = std::make_unique<ReaperHttpServer> (*session);
+    openPhonePage();
+}
+
+void MainWindow::closeEndpoints()
+{
+    phoneServer.reset();
+    httpServer.reset();
+    oscController.reset();
+}
+
+void MainWindow::openPhonePage()
+{
+    phoneServer.reset(); // releases the port before it is bound again
+    phoneServer = std::make_unique<PhoneServer> (*session, appliedRemote.phonePort, appliedRemote.phonePin);
+    session->setPhonePage (phoneServer->isServing() ? RecorderSession::PhonePage::serving : RecorderSession::PhonePage::portTaken);
 }
 
 void MainWindow::endTakeThen (std::function<void()> next)
@@ -108,12 +121,22 @@ void MainWindow::endSession()
     session.reset();
 }
 
-// The old controller goes first, so that its receiver has released the port
-// before the new one binds it; the HTTP server is left alone.
+// Only an endpoint whose settings changed is made again; the old one goes
+// first, so that it has released its port before the new one binds it. The
+// HTTP server has no settings.
 void MainWindow::remoteSettingsChanged()
 {
-    oscController.reset();
-    oscController = std::make_unique<OscController> (*session, session->getRemoteSettings());
+    const auto wanted = session->getRemoteSettings();
+    const auto before = std::exchange (appliedRemote, wanted);
+
+    if (wanted.oscHost != before.oscHost || wanted.oscReceivePort != before.oscReceivePort || wanted.oscSendPort != before.oscSendPort)
+    {
+        oscController.reset();
+        oscController = std::make_unique<OscController> (*session, wanted);
+    }
+
+    if (wanted.phonePort != before.phonePort || wanted.phonePin != before.phonePin)
+        openPhonePage();
 }
 
 void MainWindow::closeButtonPressed()

@@ -4,6 +4,7 @@
 
 #include "project/ProjectDef.h"
 #include "remote/OscController.h"
+#include "remote/PhoneServer.h"
 #include "remote/ReaperHttpServer.h"
 #include "session/RecorderSession.h"
 
@@ -15,8 +16,9 @@
 /** The one window: shows the project editor or the recorder screen and switches
     between them. The current screen is its owned content. While it is the
     recorder, the window also owns the recording session the screen shows, and
-    the OSC controller and HTTP server that act on it; it destroys them in the
-    order endpoints, screen, session. Message thread only.
+    the OSC controller, the HTTP server and the phone page's server that act on
+    it; it destroys them in the order endpoints, screen, session. Message
+    thread only.
 */
 class MainWindow final : public juce::DocumentWindow,
                          private RecorderSession::Listener,
@@ -50,6 +52,8 @@ private:
     void remoteSettingsChanged() override;
     void timerCallback() override;
     void endSession();
+    void closeEndpoints();
+    void openPhonePage();
 
     juce::AudioDeviceManager& deviceManager;
     juce::PropertiesFile& settings;
@@ -57,12 +61,14 @@ private:
     ProjectDef lastProject;
     std::function<void()> afterTake; // waits for the disk to finish the last take
 
-    // Declared in this order so that they are destroyed in reverse: the HTTP
-    // server, the OSC controller, then the session, all after the window's own
+    // Declared in this order so that they are destroyed in reverse: the phone
+    // page's server, the HTTP server, the OSC controller, then the session, all after the window's own
     // destructor has dropped the screen.
     std::unique_ptr<RecorderSession> session;
     std::unique_ptr<OscController> oscController;
     std::unique_ptr<ReaperHttpServer> httpServer;
+    std::unique_ptr<PhoneServer> phoneServer;
+    RemoteSettings appliedRemote; // what the endpoints were made with
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
 };

@@ -14,15 +14,17 @@
     underlying JUCE call allows (fonts: the message thread). */
 namespace JuceCompat
 {
-/** `value` as multi-line JSON text with every character outside printable
-    ASCII written as a \\u escape (JUCE 7's only form; JUCE 8 would write
-    UTF-8 by default), so that a file's bytes never depend on the JUCE version. */
-inline juce::String asciiJson (const juce::var& value, int maxDecimalPlaces)
+/** `value` as JSON text, on many lines or (with `oneLine`, as a stream of
+    events sends it) on one, with every character outside printable ASCII
+    written as a \\u escape (JUCE 7's only form; JUCE 8 would write UTF-8 by
+    default), so that the bytes never depend on the JUCE version. */
+inline juce::String asciiJson (const juce::var& value, int maxDecimalPlaces, bool oneLine = false)
 {
 #if JUCE_MAJOR_VERSION >= 8
-    return juce::JSON::toString (value, juce::JSON::FormatOptions {}.withSpacing (juce::JSON::Spacing::multiLine).withMaxDecimalPlaces (maxDecimalPlaces).withEncoding (juce::JSON::Encoding::ascii));
+    const auto spacing = oneLine ? juce::JSON::Spacing::singleLine : juce::JSON::Spacing::multiLine;
+    return juce::JSON::toString (value, juce::JSON::FormatOptions {}.withSpacing (spacing).withMaxDecimalPlaces (maxDecimalPlaces).withEncoding (juce::JSON::Encoding::ascii));
 #else
-    return juce::JSON::toString (value, false, maxDecimalPlaces);
+    return juce::JSON::toString (value, oneLine, maxDecimalPlaces);
 #endif
 }
 

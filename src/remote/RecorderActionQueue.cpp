@@ -14,7 +14,7 @@ RecorderActionQueue::~RecorderActionQueue()
 
 void RecorderActionQueue::post (Action action) const
 {
-    juce::MessageManager::callAsync ([t = target, action]
+    juce::MessageManager::callAsync ([t = target, action = std::move (action)]
                                      {
                                          if (t->session != nullptr)
                                              action (*t->session); });

@@ -4,6 +4,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <functional>
+
 class RecorderSession;
 
 /** Hands a remote endpoint's actions, taken on its own thread, to the session
@@ -17,7 +19,7 @@ class RecorderSession;
 class RecorderActionQueue final
 {
 public:
-    using Action = void (*) (RecorderSession&);
+    using Action = std::function<void (RecorderSession&)>;
 
     explicit RecorderActionQueue (RecorderSession& session);
     ~RecorderActionQueue();

@@ -110,6 +110,11 @@ void RecorderSession::readRemembered()
         outputDirectory = juce::File (path);
 
     splitMinutes = RecordingFormat::validSplitMinutes (remembered->getIntValue (splitMinutesKey));
+
+    if (const int port = remembered->getIntValue (phonePortKey); port > 0 && port < 65536)
+        remoteSettings.phonePort = port;
+
+    remoteSettings.phonePin = remembered->getValue (phonePinKey);
 }
 
 void RecorderSession::setSplitMinutes (int minutes)
@@ -275,6 +280,28 @@ TakeSettings RecorderSession::takeSettings() const
     return { outputDirectory, projectName.isNotEmpty() ? projectName : juce::String (defaultSessionName), splitMinutes, timeReference };
 }
 
+StatusText::SafetyInputs RecorderSession::safetyInputs() const
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    StatusText::SafetyInputs inputs;
+    inputs.droppedSamples = engine.totalDroppedSamples();
+    inputs.writeErrors = engine.diskWriteErrors();
+    inputs.maxRingFill = engine.maxRingFillRatio();
+    inputs.freeBytes = outputDirectory.getBytesFreeOnVolume();
+    inputs.bytesPerSecond = estimatedBytesPerSecond();
+    inputs.recording = isRecording();
+    inputs.segmentIndex = engine.currentSegmentIndex();
+    inputs.finishingSeconds = isFinishing() ? engine.secondsToFinish() : -1.0;
+    inputs.tracksWithoutInput = engine.armedTracksWithoutInput();
+    inputs.audioMissing = isAudioMissing();
+    inputs.xRuns = xRunsInTake();
+    inputs.deviceLost = isDeviceLost();
+    inputs.interruptions = engine.deviceInterruptions();
+    inputs.diskStalled = isDiskStalled();
+    return inputs;
+}
+
 //==============================================================================
 void RecorderSession::setArmed (int slot, bool armed)
 {
@@ -315,6 +342,21 @@ void RecorderSession::setRemoteSettings (const RemoteSettings& settings)
     JUCE_ASSERT_MESSAGE_THREAD
 
     remoteSettings = settings;
+
+    if (remembered != nullptr)
+    {
+        remembered->setValue (phonePortKey, settings.phonePort);
+        remembered->setValue (phonePinKey, settings.phonePin);
+    }
+
+    tell (&Listener::remoteSettingsChanged);
+}
+
+void RecorderSession::setPhonePage (PhonePage state)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    phonePage = state;
     tell (&Listener::remoteSettingsChanged);
 }
 

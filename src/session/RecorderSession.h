@@ -7,6 +7,7 @@
 #include "MarkerSheet.h"
 #include "RemoteSettings.h"
 #include "StartPolicy.h"
+#include "StatusText.h"
 #include "TakeJournal.h"
 #include "engine/RecorderEngine.h"
 
@@ -72,6 +73,8 @@ public:
     /** The keys under which the output folder and the split choice are kept. */
     static constexpr const char* outputFolderKey = "outputFolder";
     static constexpr const char* splitMinutesKey = "splitMinutes";
+    static constexpr const char* phonePortKey = "phonePort";
+    static constexpr const char* phonePinKey = "phonePin"; // as PhonePin::protect keeps it
 
     /** Registers the engine with the device manager until destroyed. Takes go to
         "Molvane Sessions" on the desktop until another folder is set. With
@@ -143,6 +146,10 @@ public:
     void setLocked (bool shouldBeLocked);
     bool isLocked() const noexcept { return locked; }
 
+    /** Everything the safety status is made of, read now (the volume's free
+        space too): what the screen and the phone page show. */
+    StatusText::SafetyInputs safetyInputs() const;
+
     /** Slots outside the tracks change nothing. */
     void setArmed (int slot, bool armed);
     void armAll (bool armed);
@@ -150,8 +157,21 @@ public:
     /** The armed tracks' data rate at the device's rate. */
     juce::int64 estimatedBytesPerSecond() const;
 
+    /** The phone page's port and PIN are remembered with the output folder. */
     void setRemoteSettings (const RemoteSettings& settings);
     const RemoteSettings& getRemoteSettings() const noexcept { return remoteSettings; }
+
+    /** Whoever serves the phone page says whether it could take its port;
+        listeners hear it as a change of the remote settings. */
+    enum class PhonePage
+    {
+        notOpened,
+        serving,
+        portTaken
+    };
+
+    void setPhonePage (PhonePage state);
+    PhonePage getPhonePage() const noexcept { return phonePage; }
 
     RecorderEngine& getEngine() noexcept { return engine; }
     const RecorderEngine& getEngine() const noexcept { return engine; }
@@ -183,6 +203,7 @@ private:
     juce::File outputDirectory;
     int splitMinutes = 0;
     RemoteSettings remoteSettings;
+    PhonePage phonePage = PhonePage::notOpened;
     juce::Array<Listener*> listeners;
     AudioWatchdog watchdog { engine };
     DiskStallWatch diskWatch { engine };

@@ -6,7 +6,7 @@
 
 #include <utility>
 
-/** The recorder screen's readouts as text: take time, bytes, disk time left and
+/** The recorder's readouts as text, on the screen and the phone page: take time, bytes, disk time left and
     the safety status with its colour. Pure; any thread. */
 namespace StatusText
 {

@@ -1,6 +1,7 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "OscSettingsComponent.h"
+#include "DialogFields.h"
 #include "Dialogs.h"
 #include "RowLayout.h"
 #include "platform/JuceCompat.h"
@@ -8,30 +9,12 @@
 
 namespace
 {
-const juce::Colour captionColour { 0xff999999 };
+using DialogFields::setUpCaption;
+using DialogFields::setUpEditor;
 
 juce::Font mono11()
 {
     return JuceCompat::monoFont (11.0f);
-}
-
-void setUpCaption (juce::Label& label, const juce::String& id, const juce::String& text)
-{
-    label.setComponentID (id);
-    label.setText (text, juce::dontSendNotification);
-    label.setFont (JuceCompat::font (10.0f, juce::Font::plain));
-    label.setColour (juce::Label::textColourId, captionColour);
-}
-
-void setUpEditor (juce::TextEditor& editor, const juce::String& id, const juce::String& text)
-{
-    editor.setComponentID (id);
-    editor.setMultiLine (false);
-    editor.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff222222));
-    editor.setColour (juce::TextEditor::textColourId, juce::Colours::white);
-    editor.setColour (juce::TextEditor::outlineColourId, juce::Colour (0xff444444));
-    editor.setFont (mono11());
-    editor.setText (text, false);
 }
 } // namespace
 

@@ -4,12 +4,14 @@
 #include "Dialogs.h"
 #include "FolderChooser.h"
 #include "OscSettingsComponent.h"
+#include "PhoneSettingsComponent.h"
 #include "RecordingHelp.h"
 #include "RowLayout.h"
-#include "StatusText.h"
 #include "StopConfirmation.h"
 #include "TextFit.h"
 #include "platform/JuceCompat.h"
+#include "session/PhonePin.h"
+#include "session/StatusText.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -67,6 +69,7 @@ RecorderComponent::RecorderComponent (RecorderSession& s)
     projectLabel.setText (session.getProjectName(), juce::dontSendNotification);
     updateSplitButton();
     updateOscButton();
+    updatePhoneButton();
     updateOutputLabel();
     updateLockButton();
     updateMarkButton();
@@ -99,6 +102,7 @@ void RecorderComponent::setUpChildren()
     setUpButton (deviceButton, "deviceButton", "DEVICE", juce::Colour (0xff2a2a2a), grey);
     setUpButton (outputButton, "outputButton", "OUTPUT", juce::Colour (0xff2a2a2a), grey);
     setUpButton (oscButton, "oscButton", "OSC", juce::Colour (0xff1a2a1a), juce::Colour (0xff66cc66));
+    setUpButton (phoneButton, "phoneButton", "PHONE", juce::Colour (0xff1a2430), juce::Colour (0xff78b7dd));
     setUpButton (helpButton, "helpButton", "HELP", juce::Colour (0xff242424), juce::Colour (0xffcfcfcf));
     setUpButton (recButton, "recButton", "REC", recColour, juce::Colours::white);
     setUpButton (markButton, "markButton", "MARK", juce::Colour (0xff2a2a2a), amber);
@@ -112,7 +116,7 @@ void RecorderComponent::setUpChildren()
 
     // Nothing here takes the keyboard focus, so Return or Space never presses
     // the last button clicked.
-    for (auto* child : std::initializer_list<juce::Component*> { &titleLabel, &projectLabel, &editButton, &deviceButton, &outputButton, &oscButton, &helpButton, &outputLabel, &recButton, &markButton, &timeLabel, &bytesLabel, &transportLabel, &statusLabel, &noticeLabel, &armAllButton, &disarmAllButton, &viewButton, &splitButton, &zoomLabel, &zoomSlider, &zoomValueLabel, &lockButton, &deviceLabel, &viewport })
+    for (auto* child : std::initializer_list<juce::Component*> { &titleLabel, &projectLabel, &editButton, &deviceButton, &outputButton, &oscButton, &phoneButton, &helpButton, &outputLabel, &recButton, &markButton, &timeLabel, &bytesLabel, &transportLabel, &statusLabel, &noticeLabel, &armAllButton, &disarmAllButton, &viewButton, &splitButton, &zoomLabel, &zoomSlider, &zoomValueLabel, &lockButton, &deviceLabel, &viewport })
     {
         child->setWantsKeyboardFocus (false);
         child->setMouseClickGrabsKeyboardFocus (false);
@@ -131,6 +135,8 @@ void RecorderComponent::setUpActions()
     { chooseOutputDir(); };
     oscButton.onClick = [this]
     { showOscSettings(); };
+    phoneButton.onClick = [this]
+    { showPhoneSettings(); };
     helpButton.onClick = []
     { showRecordingHelp(); };
     recButton.onClick = [this]
@@ -248,6 +254,23 @@ void RecorderComponent::takeSettingsChanged()
 void RecorderComponent::remoteSettingsChanged()
 {
     updateOscButton();
+    updatePhoneButton();
+}
+
+// A page that cannot be served is said once, when it happens; the button
+// stays red until it is served.
+void RecorderComponent::updatePhoneButton()
+{
+    const bool taken = session.getPhonePage() == RecorderSession::PhonePage::portTaken;
+    const auto port = juce::String (session.getRemoteSettings().phonePort);
+    phoneButton.setColour (juce::TextButton::textColourOffId, taken ? red : juce::Colour (0xff78b7dd));
+    phoneButton.setTooltip (taken ? "The phone page is off: port " + port + " is taken"
+                                  : "Phone page: http://<this machine>:" + port + (session.getRemoteSettings().phonePin.isEmpty() ? " (no PIN)" : " (with a PIN)"));
+
+    if (taken && ! phonePageWasTaken)
+        noticeLabel.showLasting ("The phone page could not use port " + port + ": the recorder works without it (PHONE to choose another port).", amber);
+
+    phonePageWasTaken = taken;
 }
 
 //==============================================================================
@@ -494,10 +517,33 @@ void RecorderComponent::showOscSettings()
     settings->onConnect = [safeThis = juce::Component::SafePointer<RecorderComponent> (this)] (const juce::String& host, int receivePort, int sendPort)
     {
         if (safeThis != nullptr)
-            safeThis->session.setRemoteSettings ({ host, receivePort, sendPort });
+            safeThis->session.setRemoteSettings (safeThis->session.getRemoteSettings().withOsc (host, receivePort, sendPort));
     };
 
     Dialogs::launch (std::move (settings), "OSC Connection", juce::Colour (0xff1a1a1a), false);
+}
+
+void RecorderComponent::showPhoneSettings()
+{
+    const auto& current = session.getRemoteSettings();
+    auto settings = std::make_unique<PhoneSettingsComponent> (current.phonePort, session.getPhonePage() != RecorderSession::PhonePage::portTaken, current.phonePin.isNotEmpty());
+    settings->onApply = [safeThis = juce::Component::SafePointer<RecorderComponent> (this)] (int port, const juce::String& pin, bool removePin)
+    {
+        if (safeThis == nullptr)
+            return;
+
+        auto changed = safeThis->session.getRemoteSettings();
+        changed.phonePort = port;
+
+        if (removePin)
+            changed.phonePin = {};
+        else if (pin.isNotEmpty())
+            changed.phonePin = PhonePin::protect (pin);
+
+        safeThis->session.setRemoteSettings (changed);
+    };
+
+    Dialogs::launch (std::move (settings), "Phone Page", juce::Colour (0xff1a1a1a), false);
 }
 
 void RecorderComponent::showRecordingHelp()
@@ -523,7 +569,7 @@ void RecorderComponent::resized()
     auto area = getLocalBounds().reduced (6);
 
     auto header = area.removeFromTop (32);
-    RowLayout::carve (header, { { &titleLabel, 88 }, { &projectLabel, 140 }, { &editButton, 66 }, { nullptr, 6 }, { &deviceButton, 62 }, { nullptr, 4 }, { &outputButton, 62 }, { nullptr, 4 }, { &oscButton, 52 }, { nullptr, 4 }, { &helpButton, 52 }, { nullptr, 8 } });
+    RowLayout::carve (header, { { &titleLabel, 88 }, { &projectLabel, 140 }, { &editButton, 66 }, { nullptr, 6 }, { &deviceButton, 62 }, { nullptr, 4 }, { &outputButton, 62 }, { nullptr, 4 }, { &oscButton, 52 }, { nullptr, 4 }, { &phoneButton, 60 }, { nullptr, 4 }, { &helpButton, 52 }, { nullptr, 8 } });
     outputLabel.setBounds (header);
     area.removeFromTop (4);
 
@@ -576,23 +622,7 @@ void RecorderComponent::timerCallback()
 
 void RecorderComponent::updateSafetyStatus()
 {
-    StatusText::SafetyInputs inputs;
-    inputs.droppedSamples = engine.totalDroppedSamples();
-    inputs.writeErrors = engine.diskWriteErrors();
-    inputs.maxRingFill = engine.maxRingFillRatio();
-    inputs.freeBytes = session.getOutputDirectory().getBytesFreeOnVolume();
-    inputs.bytesPerSecond = session.estimatedBytesPerSecond();
-    inputs.recording = session.isRecording();
-    inputs.segmentIndex = engine.currentSegmentIndex();
-    inputs.finishingSeconds = session.isFinishing() ? engine.secondsToFinish() : -1.0;
-    inputs.tracksWithoutInput = engine.armedTracksWithoutInput();
-    inputs.audioMissing = session.isAudioMissing();
-    inputs.xRuns = session.xRunsInTake();
-    inputs.deviceLost = session.isDeviceLost();
-    inputs.interruptions = engine.deviceInterruptions();
-    inputs.diskStalled = session.isDiskStalled();
-
-    const auto [text, colour] = StatusText::safetyStatusFor (inputs);
+    const auto [text, colour] = StatusText::safetyStatusFor (session.safetyInputs());
     statusLabel.setText (text, juce::dontSendNotification);
     statusLabel.setColour (juce::Label::textColourId, colour);
 }

@@ -76,6 +76,7 @@ private:
     void updateViewMode();
     void updateSplitButton();
     void updateOscButton();
+    void updatePhoneButton();
     void applyZoom();
     void updateTransportButton();
     void updateSafetyStatus();
@@ -89,13 +90,14 @@ private:
     bool refusedWhileLocked();
     void chooseOutputDir();
     void showOscSettings();
+    void showPhoneSettings();
     void showDeviceDialog();
 
     RecorderSession& session;
     RecorderEngine& engine;
     AllMetersPanel allMetersPanel { engine };
     juce::Label titleLabel, projectLabel;
-    juce::TextButton editButton, deviceButton, outputButton, oscButton, helpButton, recButton, markButton;
+    juce::TextButton editButton, deviceButton, outputButton, oscButton, phoneButton, helpButton, recButton, markButton;
     juce::Label outputLabel;
     juce::Label timeLabel, bytesLabel, transportLabel, statusLabel;
     NoticeLabel noticeLabel;
@@ -111,6 +113,7 @@ private:
     float zoom = 1.0f;
     ClickGuard recGuard;
     bool showsStop = false; // what recButton shows, for recGuard
+    bool phonePageWasTaken = false; // so that a page that cannot be served is told once
     juce::Component::SafePointer<juce::Component> confirmation;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RecorderComponent)

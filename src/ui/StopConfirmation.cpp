@@ -1,7 +1,7 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StopConfirmation.h"
-#include "StatusText.h"
+#include "session/StatusText.h"
 
 namespace StopConfirmation
 {

@@ -3,7 +3,8 @@
 # and our feeder playing the test signal into its inputs.
 # The caller's arguments: BUILD_DIR [SCREENSHOT_DIR].
 #   open_recorder   leaves the recorder screen of "NewProject" shown; sets
-#   window, folder; cleans up on exit.
+#   window, folder; cleans up on exit. With MOLVANE_TRACKS=128 the project
+#   has 128 tracks (and the feeder 128 channels), else 8.
 [ -z "${TRACE:-}" ] || set -x
 build=$1
 shots=${2:-$build/tests/renders}
@@ -63,10 +64,19 @@ open_recorder() {
   screenshot "$shots/app-editor.png"
 
   # The feeder plays into the application's JACK inputs once they exist.
-  coproc FEEDER { "$build/tests/molvane_jack_feeder" 8 JUCEJack:in_; }
+  local tracks=${MOLVANE_TRACKS:-8}
+  coproc FEEDER { "$build/tests/molvane_jack_feeder" "$tracks" JUCEJack:in_; }
   feeder_pid=$FEEDER_PID
   read -r -t 20 ready <&"${FEEDER[0]}"
   [ "$ready" = ready ] || { echo "feeder not ready"; exit 1; }
+
+  # CLEAR ALL, then + 128 (the editor's tool row).
+  if [ "$tracks" = 128 ]; then
+    xdotool mousemove --window "$window" 358 61 click 1
+    sleep 0.3
+    xdotool mousemove --window "$window" 282 61 click 1
+    sleep 1
+  fi
 
   # Focus the project name, then Ctrl-R: the editor hands the project over.
   xdotool mousemove --window "$window" 150 25 click 1

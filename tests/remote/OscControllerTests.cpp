@@ -26,7 +26,7 @@ struct OscRig : RemoteRig
 {
     explicit OscRig (const ProjectDef& project = ProjectDef::makeDefault (8), int listenPort = receivePort, const juce::String& host = "127.0.0.1")
         : RemoteRig (project),
-          controller (std::make_unique<OscController> (session, RemoteSettings { host, listenPort, feedbackPort }))
+          controller (std::make_unique<OscController> (session, RemoteSettings().withOsc (host, listenPort, feedbackPort)))
     {
     }
 

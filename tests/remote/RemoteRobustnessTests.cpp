@@ -1,6 +1,7 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "remote/OscController.h"
+#include "remote/PhoneServer.h"
 #include "remote/ReaperHttpServer.h"
 #include "support/EngineFeeder.h"
 #include "support/FakeAudioDevice.h"
@@ -15,25 +16,29 @@ namespace
 {
 constexpr int httpPort = 18090;
 constexpr int oscPort = 18010;
+constexpr int phonePort = 18091;
 
-/** A session with both endpoints, made and destroyed in the window's order. */
+/** A session with every endpoint, made and destroyed in the window's order. */
 struct Endpoints : RemoteRig
 {
     explicit Endpoints (const ProjectDef& project = ProjectDef::makeDefault (8)) : RemoteRig (project)
     {
-        osc = std::make_unique<OscController> (session, RemoteSettings { "127.0.0.1", oscPort, 19011 });
+        osc = std::make_unique<OscController> (session, RemoteSettings().withOsc ("127.0.0.1", oscPort, 19011));
         http = std::make_unique<ReaperHttpServer> (session, httpPort);
+        phone = std::make_unique<PhoneServer> (session, phonePort, juce::String());
         EXPECT_TRUE (waitForHttpServer (httpPort));
     }
 
     ~Endpoints()
     {
+        phone.reset();
         http.reset();
         osc.reset();
     }
 
     std::unique_ptr<OscController> osc;
     std::unique_ptr<ReaperHttpServer> http;
+    std::unique_ptr<PhoneServer> phone;
 };
 
 int actionsRun = 0;
@@ -160,6 +165,15 @@ TEST (RemoteRobustness, ThousandsOfBadRequestsAndPacketsWhileRecording)
             ++answered;
         }
 
+        // The phone page's server gets the same, from a client that never
+        // reads the answer and is gone at once.
+        {
+            juce::StreamingSocket impatient;
+
+            if (impatient.connect ("127.0.0.1", phonePort, 2000))
+                impatient.write (request.data(), (int) request.size());
+        }
+
         // Malformed OSC: noise, one byte changed, cut short, or a bundle of noise.
         std::string packet;
 
@@ -196,6 +210,8 @@ TEST (RemoteRobustness, ThousandsOfBadRequestsAndPacketsWhileRecording)
     EXPECT_EQ (engine.diskWriteErrors(), 0);
     EXPECT_EQ (engine.totalDroppedSamples(), 0);
     EXPECT_EQ (httpExchange (httpPort, "GET /_/TRANSPORT HTTP/1.1\r\n\r\n").find ("TRANSPORT\t5\t") != std::string::npos, true);
+    const auto phoneStatus = httpExchange (phonePort, "GET /api/status HTTP/1.1\r\n\r\n");
+    EXPECT_EQ (juce::JSON::parse (juce::String (phoneStatus.substr (phoneStatus.find ("\r\n\r\n") + 4)))["transport"]["state"].toString(), "RECORDING");
     ASSERT_TRUE (oscSend (oscPort, "/stop"));
     ASSERT_TRUE (pumpUntil ([&]
                             { return ! engine.isRecording(); }));

@@ -5,6 +5,7 @@
 // server. Runs under the Xvfb fixture.
 #include "app/MainWindow.h"
 #include "jack/JackRig.h"
+#include "session/StatusText.h"
 #include "support/MessageLoop.h"
 #include "support/RemoteRig.h"
 #include "support/SmallDisk.h"
@@ -17,7 +18,6 @@
 #include "ui/ProjectEditorComponent.h"
 #include "ui/RecorderComponent.h"
 #include "ui/RecordingHelp.h"
-#include "ui/StatusText.h"
 #include "ui/StopConfirmation.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 //
 // The session on its own, with no screen: the start policy, the take settings
 // and what its listeners are told.
+#include "session/PhonePin.h"
 #include "session/RecorderSession.h"
 #include "support/EngineFeeder.h"
 #include "support/FakeAudioDevice.h"
@@ -182,8 +183,8 @@ TEST (RecorderSession, TakeSettingsTransportAndArmingWithoutAScreen)
 
     // Remote settings are kept and told; the tracks are told on a new project.
     rig.told.events.clear();
-    session.setRemoteSettings ({ "10.0.0.2", 9000, 9100 });
-    EXPECT_EQ (session.getRemoteSettings(), (RemoteSettings { "10.0.0.2", 9000, 9100 }));
+    session.setRemoteSettings (RemoteSettings().withOsc ("10.0.0.2", 9000, 9100));
+    EXPECT_EQ (session.getRemoteSettings(), (RemoteSettings().withOsc ("10.0.0.2", 9000, 9100)));
     session.loadProject (ProjectDef::makeDefault (3));
     EXPECT_EQ (rig.told.events.joinIntoString (","), "remote,tracks");
 }
@@ -289,7 +290,7 @@ TEST (RecorderSession, AudioThatStopsArrivingAndDeviceXRunsShowDuringATake)
                                                          "all files written: 6144 bytes of audio, 0 write errors, 0 samples dropped");
 }
 
-TEST (RecorderSession, TheOutputFolderAndSplitChoiceOutliveSessionsAndRestarts)
+TEST (RecorderSession, TheOutputFolderSplitChoiceAndPhonePageSettingsOutliveSessionsAndRestarts)
 {
     TempSettings remembered;
     TempFolder takes;
@@ -301,7 +302,14 @@ TEST (RecorderSession, TheOutputFolderAndSplitChoiceOutliveSessionsAndRestarts)
         EXPECT_EQ (session.getOutputDirectory(), desktopDefault); // nothing kept yet
         session.setOutputDirectory (takes.get().getChildFile ("Gig 12"));
         session.setSplitMinutes (90);
+        auto remote = session.getRemoteSettings();
+        remote.phonePort = 8090;
+        remote.phonePin = PhonePin::protect ("1234");
+        session.setRemoteSettings (remote);
     }
+
+    // The PIN is kept as its salted digest only.
+    EXPECT_FALSE (remembered.file->getAllProperties().getAllValues().joinIntoString ("|").contains ("1234"));
 
     // The next session (back from the editor), and one after a restart.
     for (const bool restart : { false, true })
@@ -312,14 +320,18 @@ TEST (RecorderSession, TheOutputFolderAndSplitChoiceOutliveSessionsAndRestarts)
         RecorderSession session (deviceManager, remembered.file.get());
         EXPECT_EQ (session.getOutputDirectory(), takes.get().getChildFile ("Gig 12")) << restart;
         EXPECT_EQ (session.getSplitMinutes(), 90) << restart;
+        EXPECT_EQ (session.getRemoteSettings().phonePort, 8090) << restart;
+        EXPECT_TRUE (PhonePin::matches (session.getRemoteSettings().phonePin, "1234")) << restart;
     }
 
     // A damaged file gives the defaults.
     remembered.file->setValue (RecorderSession::outputFolderKey, "relative/path");
     remembered.file->setValue (RecorderSession::splitMinutesKey, 45);
+    remembered.file->setValue (RecorderSession::phonePortKey, 70000);
     RecorderSession session (deviceManager, remembered.file.get());
     EXPECT_EQ (session.getOutputDirectory(), desktopDefault);
     EXPECT_EQ (session.getSplitMinutes(), 0);
+    EXPECT_EQ (session.getRemoteSettings().phonePort, RemoteSettings::defaultPhonePort);
 }
 
 TEST (RecorderSession, ADiskThatTakesNothingWhileAudioWaitsShowsAsStalled)

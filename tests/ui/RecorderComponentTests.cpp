@@ -1,10 +1,10 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "session/StatusText.h"
 #include "support/MessageLoop.h"
 #include "support/TakeSteps.h"
 #include "support/TestFiles.h"
 #include "ui/RecorderComponent.h"
-#include "ui/StatusText.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,8 @@ TEST (RecorderComponent, LayoutAt960By720)
         { "deviceButton", { 306, 6, 62, 32 } },
         { "outputButton", { 372, 6, 62, 32 } },
         { "oscButton", { 438, 6, 52, 32 } },
-        { "helpButton", { 494, 6, 52, 32 } },
+        { "phoneButton", { 494, 6, 60, 32 } },
+        { "helpButton", { 558, 6, 52, 32 } },
         { "recButton", { 6, 46, 80, 32 } },
         { "markButton", { 90, 48, 64, 28 } },
         { "timeLabel", { 162, 42, 160, 40 } },
@@ -341,6 +342,18 @@ TEST (RecorderComponent, MarkAndTheMKeyDropMarkersDuringATake)
     s.session.startTake();
     EXPECT_EQ (buttonText (s.screen, "markButton"), "MARK");
     finishTake (s.session);
+}
+
+TEST (RecorderComponent, APhonePageWithoutItsPortIsToldOnceAndThePhoneButtonTurnsRed)
+{
+    Screen s;
+    EXPECT_EQ (labelText (s.screen, "noticeLabel"), "");
+    s.session.setPhonePage (RecorderSession::PhonePage::portTaken);
+    EXPECT_EQ (labelText (s.screen, "noticeLabel"), "The phone page could not use port 8081: the recorder works without it (PHONE to choose another port).");
+    EXPECT_EQ (child<juce::TextButton> (s.screen, "phoneButton").findColour (juce::TextButton::textColourOffId), StatusText::red);
+
+    s.session.setPhonePage (RecorderSession::PhonePage::serving);
+    EXPECT_NE (child<juce::TextButton> (s.screen, "phoneButton").findColour (juce::TextButton::textColourOffId), StatusText::red);
 }
 
 TEST (RecorderComponent, ALockedScreenStopsNoTakeAndChangesNoArming)
