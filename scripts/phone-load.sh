@@ -35,11 +35,15 @@ open_recorder
 curl -s --max-time 5 http://127.0.0.1:8080/_/1013 >/dev/null
 sleep 2
 measure "128 tracks, no page:"
-node "$here/tests/app/phone_load.cjs" http://127.0.0.1:8081/ "$pages" "$((seconds + 4))" &
+node "$here/tests/app/phone_load.cjs" http://127.0.0.1:8081/ "$pages" "$((seconds + 2))" >"$home/pages.log" &
 browser=$!
-sleep 3
+until grep -q ready "$home/pages.log"; do
+  kill -0 "$browser" || { cat "$home/pages.log"; exit 1; }
+  sleep 0.2
+done
 measure "128 tracks, $pages pages:"
 wait "$browser"
+grep -v ready "$home/pages.log"
 curl -s --max-time 5 http://127.0.0.1:8081/api/status | python3 -c '
 import json, sys
 s = json.load(sys.stdin)
