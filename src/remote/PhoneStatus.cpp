@@ -55,15 +55,11 @@ juce::var safety (const RecorderSession& session)
 juce::var markers (const RecorderSession& session)
 {
     const auto& all = session.getMarkers();
-    const auto rate = juce::jmax (1.0, session.getEngine().getSampleRate());
+    const auto rate = session.getEngine().getSampleRate();
     juce::Array<juce::var> newest;
 
     for (auto i = all.size() > (size_t) PhoneStatus::markersListed ? all.size() - (size_t) PhoneStatus::markersListed : 0; i < all.size(); ++i)
-    {
-        juce::String time;
-        StatusText::formatTime ((double) all[i].position / rate, time);
-        newest.add (object ({ { "number", all[i].number }, { "name", all[i].name }, { "time", time } }));
-    }
+        newest.add (object ({ { "number", all[i].number }, { "name", all[i].name }, { "time", StatusText::formatSamples (all[i].position, rate) } }));
 
     return object ({ { "count", (int) all.size() }, { "newest", newest } });
 }

@@ -1,6 +1,7 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MarkerSheet.h"
+#include "StatusText.h"
 
 namespace
 {
@@ -8,11 +9,6 @@ namespace
 juce::String quoted (const juce::String& text)
 {
     return "\"" + text.replace ("\"", "\"\"") + "\"";
-}
-
-juce::String twoDigits (juce::int64 v)
-{
-    return juce::String (v).paddedLeft ('0', 2);
 }
 } // namespace
 
@@ -39,15 +35,9 @@ void MarkerSheet::add (const TakeDescription& take, const TakeMarker& marker)
 
     const auto& t = marker.time;
     file->writeText (juce::String (marker.number) + "," + quoted (marker.name) + "," + juce::String (marker.position) + ","
-                         + takeTime (marker.position, take.sampleRate) + "," + t.formatted ("%H:%M:%S.") + juce::String (t.getMilliseconds()).paddedLeft ('0', 3) + "\n",
+                         + StatusText::formatSamples (marker.position, take.sampleRate) + "," + t.formatted ("%H:%M:%S.") + juce::String (t.getMilliseconds()).paddedLeft ('0', 3) + "\n",
                      false,
                      false,
                      nullptr);
     file->flush();
-}
-
-juce::String MarkerSheet::takeTime (juce::int64 samples, int rate)
-{
-    const auto ms = samples * 1000 / juce::jmax (1, rate);
-    return twoDigits (ms / 3600000) + ":" + twoDigits (ms / 60000 % 60) + ":" + twoDigits (ms / 1000 % 60) + "." + juce::String (ms % 1000).paddedLeft ('0', 3);
 }

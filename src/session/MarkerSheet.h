@@ -27,9 +27,6 @@ public:
     /** Adds the marker's line, making the sheet of `take` first if needed. */
     void add (const TakeDescription& take, const TakeMarker& marker);
 
-    /** "HH:MM:SS.mmm" of `samples` at `rate`. */
-    static juce::String takeTime (juce::int64 samples, int rate);
-
 private:
     std::unique_ptr<juce::FileOutputStream> file;
 

@@ -184,7 +184,7 @@ bool RecorderSession::addMarker (const juce::String& name)
 
     const auto& take = engine.getTake();
     journal.note ("marker " + juce::String (marker->number) + " \"" + marker->name + "\" at sample " + juce::String (marker->position)
-                  + " (" + MarkerSheet::takeTime (marker->position, take.sampleRate) + " into the take)");
+                  + " (" + StatusText::formatSamples (marker->position, take.sampleRate) + " into the take)");
     markerSheet.add (take, *marker);
     markers.push_back (*marker);
     tell (&Listener::markersChanged);

@@ -4,14 +4,23 @@
 
 namespace StatusText
 {
+juce::String formatMilliseconds (juce::int64 ms)
+{
+    return juce::String (ms / 3600000).paddedLeft ('0', 2)
+           + ":" + juce::String (ms / 60000 % 60).paddedLeft ('0', 2)
+           + ":" + juce::String (ms / 1000 % 60).paddedLeft ('0', 2)
+           + "." + juce::String (ms % 1000).paddedLeft ('0', 3);
+}
+
+// Every field truncates; milliseconds in 64 bits so that very long takes stay defined.
 void formatTime (double seconds, juce::String& out)
 {
-    // Every field truncates; milliseconds in 64 bits so that very long takes stay defined.
-    const auto ms = (juce::int64) (seconds * 1000.0);
-    out = juce::String ((juce::int64) (seconds / 3600.0)).paddedLeft ('0', 2)
-          + ":" + juce::String ((juce::int64) (seconds / 60.0) % 60).paddedLeft ('0', 2)
-          + ":" + juce::String ((juce::int64) seconds % 60).paddedLeft ('0', 2)
-          + "." + juce::String (ms % 1000).paddedLeft ('0', 3);
+    out = formatMilliseconds ((juce::int64) (seconds * 1000.0));
+}
+
+juce::String formatSamples (juce::int64 samples, double rate)
+{
+    return formatMilliseconds (samples * 1000 / juce::jmax ((juce::int64) 1, (juce::int64) rate));
 }
 
 juce::String formatBytes (juce::int64 bytes)

@@ -22,6 +22,10 @@ constexpr float bufferWarningFill = 0.8f;
 
 /** "HH:MM:SS.mmm", every field truncated; hours grow past two digits. */
 void formatTime (double seconds, juce::String& out);
+juce::String formatMilliseconds (juce::int64 milliseconds);
+
+/** The same for a take position, `samples` at `rate`, in exact integer steps. */
+juce::String formatSamples (juce::int64 samples, double rate);
 
 /** Whole MB from 1 MiB on, else whole KB. */
 juce::String formatBytes (juce::int64 bytes);

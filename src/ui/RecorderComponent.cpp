@@ -223,9 +223,7 @@ void RecorderComponent::markersChanged()
 
     if (const auto& markers = session.getMarkers(); ! markers.empty())
     {
-        juce::String time;
-        StatusText::formatTime ((double) markers.back().position / juce::jmax (1.0, engine.getSampleRate()), time);
-        noticeLabel.showBrief (markers.back().name + " at " + time, amber);
+        noticeLabel.showBrief (markers.back().name + " at " + StatusText::formatSamples (markers.back().position, engine.getSampleRate()), amber);
     }
 
     for (auto* strip : strips)
