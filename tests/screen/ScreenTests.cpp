@@ -533,9 +533,10 @@ TEST (OscDialog, ConnectAppliesThroughTheWindowAndEscapeChangesNothing)
                             { return ! session.isRecording(); }));
 
     // Back to the editor: no endpoints; the next screen starts from the defaults.
+    // The take's files are written out first, which takes longer under the sanitizers.
     child<juce::Button> (*recorder, "editButton").triggerClick();
-    pump (50);
-    EXPECT_EQ (window.getSession(), nullptr);
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return window.getSession() == nullptr; }));
     EXPECT_EQ (httpExchange (8080, "GET / HTTP/1.0\r\n\r\n"), "<no connection>");
     contentOf<ProjectEditorComponent> (window)->keyPressed (juce::KeyPress ('r', juce::ModifierKeys::commandModifier, 'r'));
     pump (20);
