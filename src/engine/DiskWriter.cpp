@@ -7,6 +7,10 @@ DiskWriter::DiskWriter (TakeDescription description)
       take (std::move (description)),
       chunk ((size_t) chunkSamples)
 {
+    // The pre-record stays as it is until this take has written it.
+    if (take.history != nullptr)
+        take.history->hold();
+
     for (const auto& track : take.tracks)
         tracks.push_back (std::make_unique<TrackFileWriter> (take, track, counters, chunk));
 }
@@ -62,6 +66,9 @@ void DiskWriter::run()
 
     for (auto i = tracks.size(); i > 0; --i)
         tracks[i - 1]->close();
+
+    if (take.history != nullptr)
+        take.history->release();
 }
 
 void DiskWriter::drainAll (bool final)

@@ -23,6 +23,8 @@ RecorderEngine::RecorderEngine()
         packedIndices[(size_t) k] = k;
 
     setNames ({});
+    history = std::make_shared<PreRecordHistory>();
+    liveHistory.store (history.get());
 }
 
 RecorderEngine::~RecorderEngine()
@@ -64,6 +66,7 @@ void RecorderEngine::loadProject (const ProjectDef& project)
 
     setNames (std::move (newNames));
     frameRate = project.frameRate;
+    historyRestart.store (true); // the tracks may hear other inputs now
     numTracks.store (count, std::memory_order_relaxed);
 }
 
@@ -78,6 +81,49 @@ void RecorderEngine::setArmed (int slot, bool shouldBeArmed)
 
     if (isValidSlot (slot))
         tracks[(size_t) slot].armed.store (shouldBeArmed, std::memory_order_relaxed);
+}
+
+void RecorderEngine::setPreRecordSeconds (int seconds)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (recording.load() || isFinishing())
+        return;
+
+    preRecordSeconds = PreRecordHistory::validSeconds (seconds);
+    useHistory (preRecordSeconds, getSampleRate());
+}
+
+size_t RecorderEngine::preRecordBytes() const
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    return history->bytesAllocated();
+}
+
+// A history of another size, or one a take still reads, is replaced: the
+// callback moves to the new one, and the old one goes once no block writes it
+// and no take reads it. Otherwise it only begins anew.
+void RecorderEngine::useHistory (int seconds, double rate)
+{
+    const int perSlot = seconds * juce::roundToInt (rate);
+
+    if (history->capacity() == perSlot && ! history->isHeld())
+    {
+        historyRestart.store (true);
+        return;
+    }
+
+    auto fresh = std::make_shared<PreRecordHistory>();
+    fresh->allocate (maxTracks, perSlot);
+    liveHistory.store (fresh.get());
+    waitForBlockInFlight();
+    history = std::move (fresh);
+}
+
+void RecorderEngine::waitForBlockInFlight() const
+{
+    for (int waited = 0; callbackActive.load() && waited < lastBlockWaitMs; ++waited)
+        juce::Thread::sleep (1);
 }
 
 void RecorderEngine::startRecording (const TakeSettings& settings)
@@ -137,18 +183,6 @@ TakeDescription RecorderEngine::beginCapture (const TakeSettings& settings)
 
     settings.folder.createDirectory();
 
-    take = {};
-    take.started = juce::Time::getCurrentTime();
-    take.folder = settings.folder;
-    take.sessionName = settings.sessionName;
-    take.frameRate = frameRate.isNotEmpty() ? frameRate : juce::String (ProjectDef::defaultFrameRate);
-    take.sampleRate = (int) getSampleRate();
-    take.splitMinutes = settings.splitMinutes;
-    take.markers = std::make_shared<MarkerList>();
-
-    if (settings.timeReference == ProjectDef::TimeReference::timeOfDay)
-        take.timeReferenceOrigin = samplesSinceMidnight (take.started, take.sampleRate);
-
     // Which tracks get a file is fixed here; two armed tracks with the same name
     // must still get two files.
     const int count = trackCount();
@@ -159,25 +193,41 @@ TakeDescription RecorderEngine::beginCapture (const TakeSettings& settings)
     {
         trackNames.add (getTrackName (i));
         armed.add (isArmed (i));
-    }
-
-    const auto takeNames = FileNames::nameTake (settings.folder, settings.sessionName, take.started.formatted ("%Y%m%d_%H%M%S"), trackNames, armed);
-    take.takeStem = takeNames.stem;
-
-    for (int i = 0; i < count; ++i)
-    {
         waveforms[(size_t) i]->reset();
         rings[(size_t) i]->reset();
         dropGaps[(size_t) i]->reset();
         droppedCounts[(size_t) i].store (0);
-
-        take.tracks.push_back ({ i, armed[i], takeNames.tracks[i], trackNames[i], tracks[(size_t) i].inputChannel.load (std::memory_order_relaxed), rings[(size_t) i].get(), dropGaps[(size_t) i].get() });
     }
 
     samplesRecorded.store (0);
     interruptions.store (0);
     deviceStoppedAtMs.store (0.0);
     recording.store (true);
+
+    // The history ends where the rings begin once the block in flight is in.
+    waitForBlockInFlight();
+
+    take = {};
+    take.sampleRate = (int) getSampleRate();
+    take.history = history;
+    take.preRecordSamples = preRecordSeconds > 0 ? history->length (history->capacity()) : 0;
+    samplesRecorded.fetch_add (take.preRecordSamples);
+    take.started = juce::Time::getCurrentTime() - juce::RelativeTime::seconds ((double) take.preRecordSamples / juce::jmax (1, take.sampleRate));
+    take.folder = settings.folder;
+    take.sessionName = settings.sessionName;
+    take.frameRate = frameRate.isNotEmpty() ? frameRate : juce::String (ProjectDef::defaultFrameRate);
+    take.splitMinutes = settings.splitMinutes;
+    take.markers = std::make_shared<MarkerList>();
+
+    if (settings.timeReference == ProjectDef::TimeReference::timeOfDay)
+        take.timeReferenceOrigin = samplesSinceMidnight (take.started, take.sampleRate);
+
+    const auto takeNames = FileNames::nameTake (settings.folder, settings.sessionName, take.started.formatted ("%Y%m%d_%H%M%S"), trackNames, armed);
+    take.takeStem = takeNames.stem;
+
+    for (int i = 0; i < count; ++i)
+        take.tracks.push_back ({ i, armed[i], takeNames.tracks[i], trackNames[i], tracks[(size_t) i].inputChannel.load (std::memory_order_relaxed), rings[(size_t) i].get(), dropGaps[(size_t) i].get() });
+
     return take;
 }
 
@@ -209,8 +259,7 @@ void RecorderEngine::endCapture()
     // Let it land before the disk thread's final pass, so that every file ends
     // on the same block. (Sequentially consistent on both sides: either that
     // block saw false, or we see it in flight.)
-    for (int waited = 0; callbackActive.load() && waited < lastBlockWaitMs; ++waited)
-        juce::Thread::sleep (1);
+    waitForBlockInFlight();
 }
 
 //==============================================================================
@@ -335,26 +384,43 @@ void RecorderEngine::audioDeviceIOCallbackWithContext (const float* const* input
     // so the files of a take start and end on the same sample.
     const bool isRecording = recording.load();
 
+    // Between takes every track's input also goes into the pre-record history
+    // (silence for a track without input), unless a take still reads it.
+    auto* const preRecord = isRecording ? nullptr : liveHistory.load();
+    const bool keepHistory = preRecord != nullptr && preRecord->isWritable();
+
     const int count = numTracks.load (std::memory_order_relaxed);
 
     for (int i = 0; i < count; ++i)
     {
         const int packed = packedIndexOf (tracks[(size_t) i].inputChannel.load (std::memory_order_relaxed));
-
+        const auto* input = packed >= 0 && packed < numInputChannels ? inputChannelData[packed] : nullptr;
         const bool armed = tracks[(size_t) i].armed.load (std::memory_order_relaxed);
 
-        if (packed >= 0 && packed < numInputChannels && inputChannelData[packed] != nullptr)
-            meterAndRecordSlot (i, inputChannelData[packed], numSamples, isRecording && armed);
+        if (input != nullptr)
+            meterAndRecordSlot (i, input, numSamples, isRecording && armed);
         else if (isRecording && armed)
             recordIntoRing (i, nullptr, numSamples); // its input is not active: silence in place
 
         // A track not armed keeps its place in the take's time, should it record later.
         if (isRecording && ! armed)
             dropGaps[(size_t) i]->blockSkipped (numSamples);
+
+        if (keepHistory)
+            preRecord->writeSlot (i, input, numSamples);
     }
 
     if (isRecording)
         samplesRecorded.fetch_add (numSamples, std::memory_order_relaxed);
+
+    // A block left out (a take, a hold) or a restart breaks the history.
+    if (keepHistory)
+    {
+        const bool restart = historyRestart.exchange (false);
+        preRecord->endBlock (numSamples, historyKept && ! restart);
+    }
+
+    historyKept = keepHistory;
 
     callbackActive.store (false, std::memory_order_release);
 }
@@ -441,20 +507,7 @@ void RecorderEngine::recordIntoRing (int slot, const float* input, int numSample
     }
 
     const int start = ring.writePos.load (std::memory_order_relaxed);
-    const int firstPart = juce::jmin (numSamples, TrackRingBuffer::capacity - start);
-    auto* samples = ring.samples.get();
-
-    if (input != nullptr)
-    {
-        std::copy (input, input + firstPart, samples + start);
-        std::copy (input + firstPart, input + numSamples, samples);
-    }
-    else
-    {
-        std::fill (samples + start, samples + start + firstPart, 0.0f);
-        std::fill (samples, samples + numSamples - firstPart, 0.0f);
-    }
-
+    TrackRingBuffer::writeWrapped (ring.samples.get(), TrackRingBuffer::capacity, start, input, numSamples);
     ring.writePos.store ((start + numSamples) & (TrackRingBuffer::capacity - 1), std::memory_order_release);
     dropGaps[(size_t) slot]->blockWritten (numSamples);
 }
@@ -488,6 +541,8 @@ void RecorderEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
 
     if (resuming)
         fillTheDeviceGap (blockSize);
+    else
+        useHistory (preRecordSeconds, rate); // the callback is not running yet
 
     for (int i = 0; i < maxTracks; ++i)
     {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "DropGapQueue.h"
+#include "PreRecordHistory.h"
 #include "TakeDescription.h"
 #include "TakeSettings.h"
 #include "TrackRingBuffer.h"
@@ -50,6 +51,9 @@ class DiskWriter;
       written by the message thread.
     - names: an immutable list, replaced whole by the message thread with an
       atomic shared_ptr store and read with an atomic load (never on the audio thread).
+    - liveHistory: replaced by the message thread (sequentially consistent), which
+      then waits until no block is in flight before the old one may go;
+      historyRestart: set by the message thread, taken by the callback.
     - ppmDecay, vuCoeff, packedIndices: written at the device start, before JUCE
       lets the device call the callback (its callback lock orders them).
 */
@@ -88,6 +92,15 @@ public:
     void loadProject (const ProjectDef& newProject);
     void setArmed (int slot, bool shouldBeArmed);
 
+    /** The pre-record in seconds (a PreRecordHistory choice; else off). Its
+        memory is made here, or when a device starts at another rate, never in
+        the callback. Ignored while a take runs or is being written. */
+    void setPreRecordSeconds (int seconds);
+    int getPreRecordSeconds() const noexcept { return preRecordSeconds; }
+
+    /** The pre-record's memory now, in bytes. */
+    size_t preRecordBytes() const;
+
     /** Starts a take: beginCapture, then a DiskWriter on the take's description.
         Ignored while a take runs or the last one is still being written. */
     void startRecording (const TakeSettings& settings);
@@ -108,9 +121,10 @@ public:
     /** Blocks until the disk thread has written the take, without a time limit. */
     void waitUntilFinished();
 
-    /** The audio side of a take alone: resets the rings and counters, creates the
-        folder and fixes the take's files (stem, track file names) in the
-        description it returns, then lets the callback fill the rings. Whoever
+    /** The audio side of a take alone: resets the rings and counters, lets the
+        callback fill the rings, then creates the folder and fixes the take's
+        files (stem, track file names) and its pre-record (what the history
+        holds up to the chosen time) in the description it returns. Whoever
         calls it owns the draining of the rings (startRecording hands them to its
         DiskWriter). Ignored, with an empty description, while a capture runs
         or the last take is still being written. */
@@ -201,6 +215,8 @@ private:
     void useDefaultTracks (int count);
     void setNames (juce::StringArray names);
     void endTakeForDevice();
+    void waitForBlockInFlight() const;
+    void useHistory (int seconds, double rate);
     void fillTheDeviceGap (int blockSize);
     void handleAsyncUpdate() override;
 
@@ -224,6 +240,11 @@ private:
     std::atomic<juce::AudioIODevice*> runningDevice { nullptr }; // the same; JUCE deletes a device only after its stop
     std::atomic<double> deviceStoppedAtMs { 0.0 }; // monotonic time of a stop during a take (any thread); 0: none
     std::atomic<int> interruptions { 0 }; // device stops during the take (any thread)
+    int preRecordSeconds = 0; // message thread
+    std::shared_ptr<PreRecordHistory> history; // message thread; a take's description shares it
+    std::atomic<PreRecordHistory*> liveHistory { nullptr }; // the one the callback writes
+    std::atomic<bool> historyRestart { false }; // the message thread asks the callback to begin it anew
+    bool historyKept = false; // audio thread: the last block went into the history
     std::unique_ptr<DiskWriter> diskWriter;
     TakeDescription take; // a copy of the last take's description; message thread
 

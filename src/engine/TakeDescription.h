@@ -5,6 +5,7 @@
 #include "DropGapQueue.h"
 #include "FileNames.h"
 #include "MarkerList.h"
+#include "PreRecordHistory.h"
 #include "TrackRingBuffer.h"
 
 #include <memory>
@@ -40,9 +41,11 @@ struct TakeDescription
     juce::String frameRate; // the project's, or ProjectDef::defaultFrameRate
     int sampleRate = 48000;
     int splitMinutes = 0; // 0: one file per track
-    juce::Time started; // when the take's first sample was captured, by the wall clock
+    juce::Time started; // when the take's first sample was captured (before REC with pre-record), by the wall clock
     juce::int64 timeReferenceOrigin = 0; // the time reference of the take's first sample
     std::shared_ptr<MarkerList> markers;
+    std::shared_ptr<PreRecordHistory> history; // what came before REC; kept while the take is written
+    int preRecordSamples = 0; // the take's first samples, from the history: for the tracks armed at the start
     std::vector<Track> tracks; // in track order
 
     /** The name of a track's file of the given part (1 when not splitting):

@@ -49,7 +49,9 @@ TrackFileWriter::TrackFileWriter (const TakeDescription& t, const TakeDescriptio
       track (tr),
       counters (c),
       chunk (buffer),
-      partLength (t.splitLength() > 0 ? (t.splitLength() + chunkSamples - 1) / chunkSamples * chunkSamples : 0)
+      partLength (t.splitLength() > 0 ? (t.splitLength() + chunkSamples - 1) / chunkSamples * chunkSamples : 0),
+      historyLength (tr.armedAtStart ? t.preRecordSamples : 0),
+      timeline (t.preRecordSamples - historyLength) // a track armed later skips the pre-record
 {
 }
 
@@ -163,7 +165,7 @@ juce::int64 TrackFileWriter::samplesReady (bool final) const
 {
     const juce::int64 fill = track.ring->getFill();
     const auto produced = ringTaken + fill;
-    auto ready = fill;
+    auto ready = fill + historyLength - historyTaken;
 
     for (juce::uint32 k = 0;; ++k)
     {
@@ -203,6 +205,16 @@ void TrackFileWriter::takeSamples (int count)
 
     for (int done = 0; done < count;)
     {
+        // The pre-record comes before the first ring sample.
+        if (historyTaken < historyLength)
+        {
+            const auto [source, n] = take.history->piece (track.slot, historyLength, historyTaken, juce::jmin (count - done, historyLength - historyTaken));
+            convertTo24Bit (source, chunk.data() + done, n);
+            done += n;
+            historyTaken += n;
+            continue;
+        }
+
         const auto* gap = gaps.peek (0);
 
         if (gap != nullptr && gap->position == ringTaken)

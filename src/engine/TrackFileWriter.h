@@ -71,13 +71,15 @@ private:
     Counters& counters;
     std::vector<int>& chunk;
     const juce::int64 partLength; // a whole number of chunks; 0 when not splitting
+    const int historyLength; // pre-record samples this track takes before its ring's
 
     std::unique_ptr<juce::AudioFormatWriter> writer;
     juce::File file; // the open one
     juce::int64 samplesInFile = 0;
     juce::int64 fileStart = 0; // take position of the open file's first sample
     int part = 0; // of the open file
-    juce::int64 timeline = 0; // take position of the next sample
+    juce::int64 timeline; // take position of the next sample
+    int historyTaken = 0;
     juce::int64 ringTaken = 0; // ring samples taken since the start
     juce::int64 gapTaken = 0; // of the oldest gap
     bool begun = false; // a file was made (or tried) for this track

@@ -34,6 +34,24 @@ struct TrackRingBuffer
         return (w - r + capacity) & (capacity - 1);
     }
 
+    /** Puts n samples (null: silence) into a circular buffer of `size` samples
+        from `start` on, wrapping at its end; n is at most `size`. */
+    static void writeWrapped (float* buffer, int size, int start, const float* input, int n) noexcept
+    {
+        const int firstPart = juce::jmin (n, size - start);
+
+        if (input != nullptr)
+        {
+            std::copy (input, input + firstPart, buffer + start);
+            std::copy (input + firstPart, input + n, buffer);
+        }
+        else
+        {
+            std::fill (buffer + start, buffer + start + firstPart, 0.0f);
+            std::fill (buffer, buffer + n - firstPart, 0.0f);
+        }
+    }
+
     /** Positions back to 0; only while neither side runs on this ring. */
     void reset() noexcept
     {

@@ -110,6 +110,7 @@ void RecorderSession::readRemembered()
         outputDirectory = juce::File (path);
 
     splitMinutes = RecordingFormat::validSplitMinutes (remembered->getIntValue (splitMinutesKey));
+    engine.setPreRecordSeconds (remembered->getIntValue (preRecordKey));
 
     if (const int port = remembered->getIntValue (phonePortKey); port > 0 && port < 65536)
         remoteSettings.phonePort = port;
@@ -135,6 +136,26 @@ void RecorderSession::setSplitMinutes (int minutes)
 void RecorderSession::cycleSplitMinutes()
 {
     setSplitMinutes (RecordingFormat::nextSplitMinutes (splitMinutes));
+}
+
+void RecorderSession::setPreRecordSeconds (int seconds)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (isRecording() || isFinishing())
+        return;
+
+    engine.setPreRecordSeconds (seconds);
+
+    if (remembered != nullptr)
+        remembered->setValue (preRecordKey, engine.getPreRecordSeconds());
+
+    tell (&Listener::takeSettingsChanged);
+}
+
+void RecorderSession::cyclePreRecordSeconds()
+{
+    setPreRecordSeconds (PreRecordHistory::nextChoice (getPreRecordSeconds()));
 }
 
 //==============================================================================

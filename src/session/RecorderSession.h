@@ -58,7 +58,7 @@ public:
         /** The tracks changed: a project was loaded or the device changed. */
         virtual void tracksChanged() {}
 
-        /** The output folder or the split choice changed. */
+        /** The output folder, the split or the pre-record choice changed. */
         virtual void takeSettingsChanged() {}
 
         virtual void remoteSettingsChanged() {}
@@ -73,6 +73,7 @@ public:
     /** The keys under which the output folder and the split choice are kept. */
     static constexpr const char* outputFolderKey = "outputFolder";
     static constexpr const char* splitMinutesKey = "splitMinutes";
+    static constexpr const char* preRecordKey = "preRecordSeconds";
     static constexpr const char* phonePortKey = "phonePort";
     static constexpr const char* phonePinKey = "phonePin"; // as PhonePin::protect keeps it
 
@@ -103,6 +104,12 @@ public:
     void setSplitMinutes (int minutes);
     void cycleSplitMinutes();
     int getSplitMinutes() const noexcept { return splitMinutes; }
+
+    /** The pre-record in seconds (PreRecordHistory::choices), remembered with
+        the split choice. Ignored while a take runs or is being written. */
+    void setPreRecordSeconds (int seconds);
+    void cyclePreRecordSeconds();
+    int getPreRecordSeconds() const noexcept { return engine.getPreRecordSeconds(); }
 
     /** Creates the output folder, then starts a take unless the last one is
         still being written or the free space is too small for the armed tracks

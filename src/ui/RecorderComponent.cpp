@@ -67,7 +67,7 @@ RecorderComponent::RecorderComponent (RecorderSession& s)
 
     session.addListener (this);
     projectLabel.setText (session.getProjectName(), juce::dontSendNotification);
-    updateSplitButton();
+    updateSplitButtons();
     updateOscButton();
     updatePhoneButton();
     updateOutputLabel();
@@ -111,12 +111,13 @@ void RecorderComponent::setUpChildren()
     setUpButton (disarmAllButton, "disarmAllButton", "DISARM ALL", juce::Colour (0xff2a2a2a), grey);
     setUpButton (viewButton, "viewButton", "METERS", juce::Colour (0xff1a2630), juce::Colour (0xff78b7dd));
     setUpButton (splitButton, "splitButton", "SPLIT OFF", juce::Colour (0xff242018), juce::Colour (0xffddbb78));
+    setUpButton (preRecordButton, "preRecordButton", "PRE OFF", juce::Colour (0xff242018), juce::Colour (0xffddbb78));
     setUpButton (lockButton, "lockButton", "LOCK", lockOff, grey);
     lockButton.setTooltip ("Record-safe: while locked, the mouse stops no take and changes no arming. Remote control still works.");
 
     // Nothing here takes the keyboard focus, so Return or Space never presses
     // the last button clicked.
-    for (auto* child : std::initializer_list<juce::Component*> { &titleLabel, &projectLabel, &editButton, &deviceButton, &outputButton, &oscButton, &phoneButton, &helpButton, &outputLabel, &recButton, &markButton, &timeLabel, &bytesLabel, &transportLabel, &statusLabel, &noticeLabel, &armAllButton, &disarmAllButton, &viewButton, &splitButton, &zoomLabel, &zoomSlider, &zoomValueLabel, &lockButton, &deviceLabel, &viewport })
+    for (auto* child : std::initializer_list<juce::Component*> { &titleLabel, &projectLabel, &editButton, &deviceButton, &outputButton, &oscButton, &phoneButton, &helpButton, &outputLabel, &recButton, &markButton, &timeLabel, &bytesLabel, &transportLabel, &statusLabel, &noticeLabel, &armAllButton, &disarmAllButton, &viewButton, &splitButton, &preRecordButton, &zoomLabel, &zoomSlider, &zoomValueLabel, &lockButton, &deviceLabel, &viewport })
     {
         child->setWantsKeyboardFocus (false);
         child->setMouseClickGrabsKeyboardFocus (false);
@@ -162,6 +163,8 @@ void RecorderComponent::setUpActions()
     };
     splitButton.onClick = [this]
     { session.cycleSplitMinutes(); };
+    preRecordButton.onClick = [this]
+    { session.cyclePreRecordSeconds(); };
 }
 
 void RecorderComponent::setUpZoom()
@@ -245,7 +248,7 @@ void RecorderComponent::tracksChanged()
 
 void RecorderComponent::takeSettingsChanged()
 {
-    updateSplitButton();
+    updateSplitButtons();
     updateOutputLabel();
 }
 
@@ -301,11 +304,17 @@ void RecorderComponent::updateViewMode()
     repaint();
 }
 
-void RecorderComponent::updateSplitButton()
+void RecorderComponent::updateSplitButtons()
 {
     const int splitMinutes = session.getSplitMinutes();
     splitButton.setButtonText (splitMinutes <= 0 ? juce::String ("SPLIT OFF") : "SPLIT " + juce::String (splitMinutes));
     splitButton.setColour (juce::TextButton::buttonColourId, juce::Colour (splitMinutes > 0 ? 0xff3a2b18 : 0xff242018));
+
+    // What came before REC: the take begins that much earlier.
+    const int preRecord = session.getPreRecordSeconds();
+    preRecordButton.setButtonText (preRecord <= 0 ? juce::String ("PRE OFF") : "PRE " + juce::String (preRecord) + " s");
+    preRecordButton.setColour (juce::TextButton::buttonColourId, juce::Colour (preRecord > 0 ? 0xff3a2b18 : 0xff242018));
+    preRecordButton.setTooltip ("Pre-record: a take begins with up to this much of what came before REC");
 }
 
 // The lighter green marks a controller on another machine.
@@ -580,7 +589,7 @@ void RecorderComponent::resized()
     area.removeFromTop (4);
 
     auto tools = area.removeFromTop (26);
-    RowLayout::carve (tools, { { &armAllButton, 70 }, { nullptr, 4 }, { &disarmAllButton, 80 }, { nullptr, 8 }, { &viewButton, 72 }, { nullptr, 8 }, { &splitButton, 88 }, { nullptr, 12 }, { &zoomLabel, 38 }, { &zoomSlider, 160 }, { nullptr, 4 }, { &zoomValueLabel, 36 }, { nullptr, 12 }, { &lockButton, 70 }, { nullptr, 12 } });
+    RowLayout::carve (tools, { { &armAllButton, 70 }, { nullptr, 4 }, { &disarmAllButton, 80 }, { nullptr, 8 }, { &viewButton, 72 }, { nullptr, 8 }, { &splitButton, 88 }, { nullptr, 4 }, { &preRecordButton, 76 }, { nullptr, 12 }, { &zoomLabel, 38 }, { &zoomSlider, 160 }, { nullptr, 4 }, { &zoomValueLabel, 36 }, { nullptr, 12 }, { &lockButton, 70 }, { nullptr, 12 } });
     deviceLabel.setBounds (tools);
     updateOutputLabel();
     area.removeFromTop (4);

@@ -74,7 +74,7 @@ private:
 
     void buildTrackList();
     void updateViewMode();
-    void updateSplitButton();
+    void updateSplitButtons();
     void updateOscButton();
     void updatePhoneButton();
     void applyZoom();
@@ -101,7 +101,7 @@ private:
     juce::Label outputLabel;
     juce::Label timeLabel, bytesLabel, transportLabel, statusLabel;
     NoticeLabel noticeLabel;
-    juce::TextButton armAllButton, disarmAllButton, viewButton, splitButton, lockButton;
+    juce::TextButton armAllButton, disarmAllButton, viewButton, splitButton, preRecordButton, lockButton;
     juce::Label deviceLabel;
     juce::Label zoomLabel;
     juce::Slider zoomSlider;

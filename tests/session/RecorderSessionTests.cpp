@@ -290,7 +290,7 @@ TEST (RecorderSession, AudioThatStopsArrivingAndDeviceXRunsShowDuringATake)
                                                          "all files written: 6144 bytes of audio, 0 write errors, 0 samples dropped");
 }
 
-TEST (RecorderSession, TheOutputFolderSplitChoiceAndPhonePageSettingsOutliveSessionsAndRestarts)
+TEST (RecorderSession, TheOutputFolderSplitAndPreRecordChoicesAndPhonePageSettingsOutliveSessionsAndRestarts)
 {
     TempSettings remembered;
     TempFolder takes;
@@ -302,6 +302,8 @@ TEST (RecorderSession, TheOutputFolderSplitChoiceAndPhonePageSettingsOutliveSess
         EXPECT_EQ (session.getOutputDirectory(), desktopDefault); // nothing kept yet
         session.setOutputDirectory (takes.get().getChildFile ("Gig 12"));
         session.setSplitMinutes (90);
+        session.cyclePreRecordSeconds();
+        session.cyclePreRecordSeconds();
         auto remote = session.getRemoteSettings();
         remote.phonePort = 8090;
         remote.phonePin = PhonePin::protect ("1234");
@@ -320,6 +322,7 @@ TEST (RecorderSession, TheOutputFolderSplitChoiceAndPhonePageSettingsOutliveSess
         RecorderSession session (deviceManager, remembered.file.get());
         EXPECT_EQ (session.getOutputDirectory(), takes.get().getChildFile ("Gig 12")) << restart;
         EXPECT_EQ (session.getSplitMinutes(), 90) << restart;
+        EXPECT_EQ (session.getPreRecordSeconds(), 5) << restart;
         EXPECT_EQ (session.getRemoteSettings().phonePort, 8090) << restart;
         EXPECT_TRUE (PhonePin::matches (session.getRemoteSettings().phonePin, "1234")) << restart;
     }
@@ -328,9 +331,11 @@ TEST (RecorderSession, TheOutputFolderSplitChoiceAndPhonePageSettingsOutliveSess
     remembered.file->setValue (RecorderSession::outputFolderKey, "relative/path");
     remembered.file->setValue (RecorderSession::splitMinutesKey, 45);
     remembered.file->setValue (RecorderSession::phonePortKey, 70000);
+    remembered.file->setValue (RecorderSession::preRecordKey, 7);
     RecorderSession session (deviceManager, remembered.file.get());
     EXPECT_EQ (session.getOutputDirectory(), desktopDefault);
     EXPECT_EQ (session.getSplitMinutes(), 0);
+    EXPECT_EQ (session.getPreRecordSeconds(), 0);
     EXPECT_EQ (session.getRemoteSettings().phonePort, RemoteSettings::defaultPhonePort);
 }
 

@@ -53,9 +53,10 @@ TEST (RecorderComponent, LayoutAt960By720)
         { "disarmAllButton", { 80, 86, 80, 26 } },
         { "viewButton", { 168, 86, 72, 26 } },
         { "splitButton", { 248, 86, 88, 26 } },
-        { "zoomLabel", { 348, 86, 38, 26 } },
-        { "zoomSlider", { 386, 86, 160, 26 } },
-        { "zoomValueLabel", { 550, 86, 36, 26 } },
+        { "preRecordButton", { 340, 86, 76, 26 } },
+        { "zoomLabel", { 428, 86, 38, 26 } },
+        { "zoomSlider", { 466, 86, 160, 26 } },
+        { "zoomValueLabel", { 630, 86, 36, 26 } },
         { "viewport", { 6, 116, 948, 598 } },
     };
 
