@@ -37,17 +37,19 @@ void expectIntactPrefixes (const juce::Array<juce::File>& files, juce::int64 min
 }
 
 /** A take of the test signal on `tracks` tracks of a fake 48 kHz device into
-    `folder`, started; the test feeds it. */
+    `folder` (and a mirror), started; the test feeds it. */
 struct TakeInProgress
 {
-    TakeInProgress (const juce::File& folder, int tracks, const juce::String& name)
+    TakeInProgress (const juce::File& folder, int tracks, const juce::String& name, const juce::File& mirror = {})
         : device (48000.0, 512, tracks), feeder (engine, tracks, 512)
     {
         engine.audioDeviceAboutToStart (&device);
         auto project = ProjectDef::makeDefault (tracks);
         project.name = name;
         engine.loadProject (project);
-        engine.startRecording ({ folder, name });
+        TakeSettings settings { folder, name };
+        settings.mirrorFolder = mirror;
+        engine.startRecording (settings);
     }
 
     RecorderEngine engine;
@@ -235,4 +237,79 @@ TEST (DiskFailure, SavingAProjectOntoAFullDiskFailsAndKeepsTheOldFile)
     EXPECT_FALSE (big.saveToFile (projectFile));
     EXPECT_EQ (big.file, juce::File());
     EXPECT_EQ (projectFile.loadFileAsString(), saved);
+}
+
+// A mirror on a drive that fills mid-take: the output folder's files are
+// complete and exact, the mirror's valid up to where it filled, and only the
+// mirror reports errors.
+TEST (Mirror, AMirrorThatFillsUpCostsTheOutputFolderNothing)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+
+    SmallDisk disk ("3m");
+    ASSERT_TRUE (disk.mounted);
+    TempFolder output;
+
+    TakeInProgress take (output.get(), 8, "Full", disk.get());
+    auto& [engine, device, feeder] = take;
+
+    // 5 s of eight tracks is 5.8 MB: far more than the mirror holds.
+    feeder.feed (5 * 48000);
+    engine.stopRecording();
+    engine.waitUntilFinished();
+
+    EXPECT_EQ (engine.diskWriteErrors(), 0);
+    EXPECT_EQ (engine.totalDroppedSamples(), 0);
+    EXPECT_GT (engine.mirrorWriteErrors(), 0);
+    juce::String problem;
+    EXPECT_EQ (checkTake (output.get(), 8, problem), feeder.framesFed()) << problem;
+
+    juce::Array<juce::File> mirrored (disk.get().findChildFiles (juce::File::findFiles, false, "*.wav"));
+    mirrored.sort();
+    EXPECT_GE (mirrored.size(), 1);
+    expectIntactPrefixes (mirrored, 0);
+}
+
+// A mirror that stops taking anything (its folder cannot be made): its rings
+// fill and it alone drops, counted; the output folder's take is whole.
+TEST (Mirror, AMirrorThatTakesNothingDropsOnlyItsOwnSamples)
+{
+    TempFolder output, elsewhere;
+    const auto blocker = elsewhere.get().getChildFile ("blocker");
+    blocker.replaceWithText ("x");
+
+    TakeInProgress take (output.get(), 2, "Stuck", blocker.getChildFile ("mirror"));
+    auto& [engine, device, feeder] = take;
+    feeder.feed (12 * 48000); // more than a ring holds
+
+    EXPECT_GT (engine.mirrorDroppedSamples(), 0);
+    EXPECT_GT (engine.mirrorWriteErrors(), 0);
+    engine.stopRecording();
+    engine.waitUntilFinished();
+
+    EXPECT_EQ (engine.totalDroppedSamples(), 0);
+    EXPECT_EQ (engine.diskWriteErrors(), 0);
+    juce::String problem;
+    EXPECT_EQ (checkTake (output.get(), 2, problem), feeder.framesFed()) << problem;
+}
+
+// A mirror far slower than the take (every write there waits 50 ms) never
+// holds back the output folder, and in the end both hold the same files.
+TEST (Mirror, ASlowMirrorNeverHoldsBackTheOutputFolderAndEndsIdentical)
+{
+    TempFolder primary, mirror;
+    const auto sanitizer = juce::SystemStats::getEnvironmentVariable ("ASAN_OPTIONS", {});
+    SpawnedProgram child ({ "env", "LD_PRELOAD=" MOLVANE_SLOW_WRITE, "MOLVANE_SLOW_WRITE_MS=50", "MOLVANE_SLOW_WRITE_DIR=" + mirror.get().getFullPathName(), "MOLVANE_RECORD_MIRROR=" + mirror.get().getFullPathName(), "ASAN_OPTIONS=" + sanitizer + (sanitizer.isEmpty() ? "" : ":") + "verify_asan_link_order=0", MOLVANE_RECORD_CHILD, primary.get().getFullPathName(), "16", "4" });
+    ASSERT_TRUE (child.started());
+
+    const auto output = juce::StringArray::fromLines (child.readOutput (180000).trim());
+    EXPECT_EQ (child.waitForExit (5000), 0) << output.joinIntoString ("\n");
+    ASSERT_EQ (output.size(), 4) << output.joinIntoString ("\n");
+
+    const auto recorded = output[1].fromFirstOccurrenceOf ("stopped ", false, false).getLargeIntValue();
+    EXPECT_EQ (recorded, 4 * 48000);
+    juce::String problem;
+    EXPECT_EQ (checkTake (primary.get(), 16, problem), recorded) << problem;
+    expectIdenticalFolders (primary.get(), mirror.get());
 }

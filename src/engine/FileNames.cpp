@@ -14,7 +14,7 @@ juce::String partSuffix (int part, bool splitting)
     return splitting ? "_part" + juce::String (part).paddedLeft ('0', 3) : juce::String();
 }
 
-juce::String chooseTakeStem (const juce::File& folder, const juce::String& safeSession, const juce::String& timestamp)
+juce::String chooseTakeStem (const juce::Array<juce::File>& folders, const juce::String& safeSession, const juce::String& timestamp)
 {
     const auto base = safeSession + "_" + timestamp;
 
@@ -22,8 +22,9 @@ juce::String chooseTakeStem (const juce::File& folder, const juce::String& safeS
     // "," or ";" in the session name and match nothing.
     juce::StringArray existing;
 
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
-        existing.add (entry.getFile().getFileName());
+    for (const auto& folder : folders)
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+            existing.add (entry.getFile().getFileName());
 
     const auto isTaken = [&existing] (const juce::String& stem)
     {
@@ -42,14 +43,14 @@ juce::String chooseTakeStem (const juce::File& folder, const juce::String& safeS
             return candidate;
 }
 
-TakeNames nameTake (const juce::File& folder, const juce::String& session, const juce::String& timestamp, const juce::StringArray& trackNames, const juce::Array<bool>& used)
+TakeNames nameTake (const juce::Array<juce::File>& folders, const juce::String& session, const juce::String& timestamp, const juce::StringArray& trackNames, const juce::Array<bool>& used)
 {
     // Around the names: "_" + timestamp + "-NNN", the part suffix, "_", ".wav".
     const int fixedBytes = 1 + (int) timestamp.getNumBytesAsUTF8() + 4 + partSuffixBytes + 1 + 4;
     constexpr int leastTrackBytes = 32;
 
     TakeNames names;
-    names.stem = chooseTakeStem (folder, fitTo (makeSafe (session), maxFileNameBytes - fixedBytes - leastTrackBytes), timestamp);
+    names.stem = chooseTakeStem (folders, fitTo (makeSafe (session), maxFileNameBytes - fixedBytes - leastTrackBytes), timestamp);
 
     juce::StringArray safeNames;
 

@@ -16,9 +16,10 @@ juce::String makeSafe (const juce::String& name);
 juce::String partSuffix (int part, bool splitting);
 
 /** "<session>_<timestamp>" or, when a file of that take already exists in the
-        folder, "<session>_<timestamp>-2", "-3" ... : the first that no existing file
+        folders (the output and the mirror), "<session>_<timestamp>-2", "-3" ...:
+        the first that no existing file
         name starts with (followed by "_" or "."). Every file of a take shares it. */
-juce::String chooseTakeStem (const juce::File& folder, const juce::String& safeSession, const juce::String& timestamp);
+juce::String chooseTakeStem (const juce::Array<juce::File>& folders, const juce::String& safeSession, const juce::String& timestamp);
 
 /** The longest file name the file systems we write to take, in bytes. */
 constexpr int maxFileNameBytes = 255;
@@ -42,7 +43,7 @@ struct TakeNames
         file name ("<stem>_partNNN_<track>.wav") would not fit in
         maxFileNameBytes, the session name and then the track names are cut
         short, the latter still distinct. */
-TakeNames nameTake (const juce::File& folder, const juce::String& session, const juce::String& timestamp, const juce::StringArray& trackNames, const juce::Array<bool>& used);
+TakeNames nameTake (const juce::Array<juce::File>& folders, const juce::String& session, const juce::String& timestamp, const juce::StringArray& trackNames, const juce::Array<bool>& used);
 
 /** The name cut at a character boundary to at most maxBytes bytes of UTF-8. */
 juce::String fitTo (const juce::String& name, int maxBytes);

@@ -3,6 +3,8 @@
 #include "IxmlChunk.h"
 #include "RecordingFormat.h"
 
+#include <juce_cryptography/juce_cryptography.h>
+
 namespace
 {
 void addText (juce::XmlElement& parent, const char* tag, const juce::String& text)
@@ -40,7 +42,8 @@ juce::MemoryBlock IxmlChunk::make (const TakeDescription& take, const TakeDescri
     addText (root, "PROJECT", take.sessionName);
     addText (root, "TAKE", take.takeStem);
     addText (root, "NOTE", take.description());
-    addText (root, "FILE_UID", juce::Uuid().toString().toUpperCase());
+    // Unique to the file, and the same in the mirror's copy of it.
+    addText (root, "FILE_UID", juce::MD5 ((take.fileUidSeed + "/" + fileName).toUTF8()).toHexString().toUpperCase());
 
     auto& speed = *root.createNewChildElement ("SPEED");
     const auto rate = timecodeRate (take.frameRate);

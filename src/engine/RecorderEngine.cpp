@@ -12,11 +12,7 @@ RecorderEngine::RecorderEngine()
     // All sample memory exists, zero-filled, from here on: neither the audio
     // thread nor the start of a recording allocates.
     for (int i = 0; i < maxTracks; ++i)
-    {
-        rings[(size_t) i] = std::make_unique<TrackRingBuffer>();
         waveforms[(size_t) i] = std::make_unique<WaveformBuffer>();
-        dropGaps[(size_t) i] = std::make_unique<DropGapQueue>();
-    }
 
     // Until a device says which of its inputs are active, all of them count.
     for (int k = 0; k < maxInputChannels; ++k)
@@ -60,7 +56,7 @@ void RecorderEngine::loadProject (const ProjectDef& project)
             slot.ppmLevel.store (0.0f);
             slot.vuLevel.store (0.0f);
             slot.vuState = 0.0f;
-            droppedCounts[(size_t) i].store (0);
+            primary.reset (i);
         }
     }
 
@@ -134,8 +130,41 @@ void RecorderEngine::startRecording (const TakeSettings& settings)
         return;
 
     diskWriter.reset(); // the last take's, finished
+    mirrorWriter.reset();
     diskWriter = std::make_unique<DiskWriter> (beginCapture (settings));
+
+    if (mirroring.load())
+    {
+        auto copy = take;
+        copy.folder = settings.mirrorFolder;
+
+        for (auto& track : copy.tracks)
+        {
+            track.ring = &mirror->ring (track.slot);
+            track.gaps = &mirror->gaps (track.slot);
+        }
+
+        mirrorWriter = std::make_unique<DiskWriter> (std::move (copy));
+        mirrorWriter->startThread (juce::Thread::Priority::highest);
+    }
+
     diskWriter->startThread (juce::Thread::Priority::highest);
+}
+
+void RecorderEngine::prepareMirror (bool wanted)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (recording.load() || isFinishing())
+        return;
+
+    if (! wanted)
+    {
+        mirrorWriter.reset(); // the last take's, finished: its figures go with its rings
+        mirror.reset();
+    }
+    else if (mirror == nullptr)
+        mirror = std::make_unique<RingSet>();
 }
 
 void RecorderEngine::stopRecording()
@@ -147,31 +176,49 @@ void RecorderEngine::stopRecording()
 
     endCapture();
 
-    if (diskWriter != nullptr)
+    for (auto* writer : { diskWriter.get(), mirrorWriter.get() })
     {
-        diskWriter->signalThreadShouldExit();
-        diskWriter->notify();
+        if (writer != nullptr)
+        {
+            writer->signalThreadShouldExit();
+            writer->notify();
+        }
     }
 }
 
 bool RecorderEngine::isFinishing() const
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    return ! recording.load() && diskWriter != nullptr && diskWriter->isThreadRunning();
+    const auto running = [] (const std::unique_ptr<DiskWriter>& writer)
+    { return writer != nullptr && writer->isThreadRunning(); };
+
+    return ! recording.load() && (running (diskWriter) || running (mirrorWriter));
 }
 
 double RecorderEngine::secondsToFinish() const
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    return isFinishing() ? (double) diskWriter->samplesWaiting() / juce::jmax (1.0, getSampleRate()) : 0.0;
+    if (! isFinishing())
+        return 0.0;
+
+    auto waiting = diskWriter->samplesWaiting();
+
+    if (mirrorWriter != nullptr)
+        waiting = juce::jmax (waiting, mirrorWriter->samplesWaiting());
+
+    return (double) waiting / juce::jmax (1.0, getSampleRate());
 }
 
 void RecorderEngine::waitUntilFinished()
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    if (diskWriter != nullptr && ! recording.load())
-        diskWriter->stopThread (-1);
+    if (recording.load())
+        return;
+
+    for (auto* writer : { diskWriter.get(), mirrorWriter.get() })
+        if (writer != nullptr)
+            writer->stopThread (-1);
 }
 
 TakeDescription RecorderEngine::beginCapture (const TakeSettings& settings)
@@ -182,6 +229,13 @@ TakeDescription RecorderEngine::beginCapture (const TakeSettings& settings)
         return {};
 
     settings.folder.createDirectory();
+    const bool mirrored = settings.mirrorFolder != juce::File() && settings.mirrorFolder != settings.folder;
+
+    if (mirrored)
+    {
+        settings.mirrorFolder.createDirectory();
+        prepareMirror (true);
+    }
 
     // Which tracks get a file is fixed here; two armed tracks with the same name
     // must still get two files.
@@ -194,14 +248,16 @@ TakeDescription RecorderEngine::beginCapture (const TakeSettings& settings)
         trackNames.add (getTrackName (i));
         armed.add (isArmed (i));
         waveforms[(size_t) i]->reset();
-        rings[(size_t) i]->reset();
-        dropGaps[(size_t) i]->reset();
-        droppedCounts[(size_t) i].store (0);
+        primary.reset (i);
+
+        if (mirrored)
+            mirror->reset (i);
     }
 
     samplesRecorded.store (0);
     interruptions.store (0);
     deviceStoppedAtMs.store (0.0);
+    mirroring.store (mirrored);
     recording.store (true);
 
     // The history ends where the rings begin once the block in flight is in.
@@ -218,15 +274,21 @@ TakeDescription RecorderEngine::beginCapture (const TakeSettings& settings)
     take.frameRate = frameRate.isNotEmpty() ? frameRate : juce::String (ProjectDef::defaultFrameRate);
     take.splitMinutes = settings.splitMinutes;
     take.markers = std::make_shared<MarkerList>();
+    take.fileUidSeed = juce::Uuid().toString();
 
     if (settings.timeReference == ProjectDef::TimeReference::timeOfDay)
         take.timeReferenceOrigin = samplesSinceMidnight (take.started, take.sampleRate);
 
-    const auto takeNames = FileNames::nameTake (settings.folder, settings.sessionName, take.started.formatted ("%Y%m%d_%H%M%S"), trackNames, armed);
+    juce::Array<juce::File> folders { settings.folder };
+
+    if (mirrored)
+        folders.add (settings.mirrorFolder);
+
+    const auto takeNames = FileNames::nameTake (folders, settings.sessionName, take.started.formatted ("%Y%m%d_%H%M%S"), trackNames, armed);
     take.takeStem = takeNames.stem;
 
     for (int i = 0; i < count; ++i)
-        take.tracks.push_back ({ i, armed[i], takeNames.tracks[i], trackNames[i], tracks[(size_t) i].inputChannel.load (std::memory_order_relaxed), rings[(size_t) i].get(), dropGaps[(size_t) i].get() });
+        take.tracks.push_back ({ i, armed[i], takeNames.tracks[i], trackNames[i], tracks[(size_t) i].inputChannel.load (std::memory_order_relaxed), &primary.ring (i), &primary.gaps (i) });
 
     return take;
 }
@@ -312,7 +374,7 @@ WaveformBuffer* RecorderEngine::getWaveformBuffer (int slot)
 
 TrackRingBuffer* RecorderEngine::getRingBuffer (int slot)
 {
-    return isValidSlot (slot) ? rings[(size_t) slot].get() : nullptr;
+    return isValidSlot (slot) ? &primary.ring (slot) : nullptr;
 }
 
 double RecorderEngine::getRecordingSeconds() const
@@ -323,7 +385,7 @@ double RecorderEngine::getRecordingSeconds() const
 
 juce::int64 RecorderEngine::droppedSamples (int slot) const
 {
-    return isValidSlot (slot) ? droppedCounts[(size_t) slot].load (std::memory_order_relaxed) : 0;
+    return isValidSlot (slot) ? primary.dropped (slot) : 0;
 }
 
 juce::int64 RecorderEngine::totalDroppedSamples() const
@@ -331,14 +393,14 @@ juce::int64 RecorderEngine::totalDroppedSamples() const
     juce::int64 total = 0;
 
     for (int i = 0; i < numTracks.load (std::memory_order_relaxed); ++i)
-        total += droppedCounts[(size_t) i].load (std::memory_order_relaxed);
+        total += primary.dropped (i);
 
     return total;
 }
 
 float RecorderEngine::ringFillRatio (int slot) const
 {
-    return isValidSlot (slot) ? (float) rings[(size_t) slot]->getFill() / (float) TrackRingBuffer::maxFill : 0.0f;
+    return isValidSlot (slot) ? (float) primary.ring (slot).getFill() / (float) TrackRingBuffer::maxFill : 0.0f;
 }
 
 float RecorderEngine::maxRingFillRatio() const
@@ -370,6 +432,48 @@ int RecorderEngine::diskWriteErrors() const
     return diskWriter != nullptr ? diskWriter->getWriteErrors() : 0;
 }
 
+bool RecorderEngine::hasMirror() const
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    return mirrorWriter != nullptr;
+}
+
+juce::int64 RecorderEngine::mirrorBytesWritten() const
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    return mirrorWriter != nullptr ? mirrorWriter->getBytesWritten() : 0;
+}
+
+int RecorderEngine::mirrorWriteErrors() const
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    return mirrorWriter != nullptr ? mirrorWriter->getWriteErrors() : 0;
+}
+
+juce::int64 RecorderEngine::mirrorDroppedSamples() const
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    juce::int64 total = 0;
+
+    if (mirrorWriter != nullptr)
+        for (const auto& track : take.tracks)
+            total += mirror->dropped (track.slot);
+
+    return total;
+}
+
+float RecorderEngine::mirrorMaxFillRatio() const
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    float highest = 0.0f;
+
+    if (mirrorWriter != nullptr)
+        for (const auto& track : take.tracks)
+            highest = juce::jmax (highest, (float) mirror->ring (track.slot).getFill() / (float) TrackRingBuffer::maxFill);
+
+    return highest;
+}
+
 //==============================================================================
 void RecorderEngine::audioDeviceIOCallbackWithContext (const float* const* inputChannelData,
                                                        int numInputChannels,
@@ -387,6 +491,7 @@ void RecorderEngine::audioDeviceIOCallbackWithContext (const float* const* input
     // Between takes every track's input also goes into the pre-record history
     // (silence for a track without input), unless a take still reads it.
     auto* const preRecord = isRecording ? nullptr : liveHistory.load();
+    auto* const mirrorRings = isRecording && mirroring.load (std::memory_order_relaxed) ? mirror.get() : nullptr;
     const bool keepHistory = preRecord != nullptr && preRecord->isWritable();
 
     const int count = numTracks.load (std::memory_order_relaxed);
@@ -398,13 +503,20 @@ void RecorderEngine::audioDeviceIOCallbackWithContext (const float* const* input
         const bool armed = tracks[(size_t) i].armed.load (std::memory_order_relaxed);
 
         if (input != nullptr)
-            meterAndRecordSlot (i, input, numSamples, isRecording && armed);
-        else if (isRecording && armed)
-            recordIntoRing (i, nullptr, numSamples); // its input is not active: silence in place
+            meterSlot (i, input, numSamples);
 
-        // A track not armed keeps its place in the take's time, should it record later.
-        if (isRecording && ! armed)
-            dropGaps[(size_t) i]->blockSkipped (numSamples);
+        // A track whose input is not active records silence in its place; one
+        // not armed keeps its place in the take's time, should it record later.
+        for (auto* rings : { isRecording ? &primary : nullptr, mirrorRings })
+        {
+            if (rings == nullptr)
+                continue;
+
+            if (armed)
+                rings->record (i, input, numSamples);
+            else
+                rings->skip (i, numSamples, false);
+        }
 
         if (keepHistory)
             preRecord->writeSlot (i, input, numSamples);
@@ -449,7 +561,7 @@ float sumOfSquares (const float* x, int n) noexcept
 }
 } // namespace
 
-void RecorderEngine::meterAndRecordSlot (int slot, const float* input, int numSamples, bool record) noexcept
+void RecorderEngine::meterSlot (int slot, const float* input, int numSamples) noexcept
 {
     auto& track = tracks[(size_t) slot];
     auto& wave = *waveforms[(size_t) slot];
@@ -488,28 +600,6 @@ void RecorderEngine::meterAndRecordSlot (int slot, const float* input, int numSa
         track.vuState = vuCoeff * track.vuState + (1.0f - vuCoeff) * rms;
         track.vuLevel.store (track.vuState, std::memory_order_relaxed);
     }
-
-    if (record)
-        recordIntoRing (slot, input, numSamples);
-}
-
-// A null input puts silence into the ring.
-void RecorderEngine::recordIntoRing (int slot, const float* input, int numSamples) noexcept
-{
-    auto& ring = *rings[(size_t) slot];
-
-    if (TrackRingBuffer::maxFill - ring.getFill() < numSamples)
-    {
-        // The whole block goes; the disk thread puts silence in its place.
-        droppedCounts[(size_t) slot].fetch_add (numSamples, std::memory_order_relaxed);
-        dropGaps[(size_t) slot]->blockDropped (numSamples);
-        return;
-    }
-
-    const int start = ring.writePos.load (std::memory_order_relaxed);
-    TrackRingBuffer::writeWrapped (ring.samples.get(), TrackRingBuffer::capacity, start, input, numSamples);
-    ring.writePos.store ((start + numSamples) & (TrackRingBuffer::capacity - 1), std::memory_order_release);
-    dropGaps[(size_t) slot]->blockWritten (numSamples);
 }
 
 void RecorderEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
@@ -544,13 +634,11 @@ void RecorderEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
     else
         useHistory (preRecordSeconds, rate); // the callback is not running yet
 
+    // The rings are left alone: a take ended by this device may still be written from them.
     for (int i = 0; i < maxTracks; ++i)
     {
         if (! resuming)
-        {
-            rings[(size_t) i]->reset();
             waveforms[(size_t) i]->reset();
-        }
 
         auto& slot = tracks[(size_t) i];
         slot.ppmLevel.store (0.0f);
@@ -653,10 +741,10 @@ void RecorderEngine::fillTheDeviceGap (int blockSize)
 
     for (int i = 0; i < numTracks.load (std::memory_order_relaxed); ++i)
     {
-        if (isArmed (i))
-            dropGaps[(size_t) i]->blockDropped (gap);
-        else
-            dropGaps[(size_t) i]->blockSkipped (gap);
+        primary.skip (i, gap, isArmed (i));
+
+        if (mirroring.load())
+            mirror->skip (i, gap, isArmed (i));
     }
 
     samplesRecorded.fetch_add (gap);

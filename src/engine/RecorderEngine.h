@@ -4,6 +4,7 @@
 
 #include "DropGapQueue.h"
 #include "PreRecordHistory.h"
+#include "RingSet.h"
 #include "TakeDescription.h"
 #include "TakeSettings.h"
 #include "TrackRingBuffer.h"
@@ -39,7 +40,10 @@ class DiskWriter;
     - ring positions: see TrackRingBuffer; drop positions: see DropGapQueue.
     - recording, callbackActive: sequentially consistent (see endCapture);
       recording is written by the message thread only.
-    - droppedCounts, samplesRecorded: relaxed additions by the audio thread, reset
+    - mirror: made and given back by the message thread while no capture runs;
+      mirroring: set by it before `recording` (whose sequentially consistent
+      store publishes both), read by the callback only while recording.
+    - the ring sets' drop counts, samplesRecorded: relaxed additions by the audio thread, reset
       by the message thread while no capture runs (before `recording` is set).
       While the device is stopped during a take, the message thread adds the
       device's absence to samplesRecorded and the gap queues (the device's
@@ -61,7 +65,7 @@ class RecorderEngine final : public juce::AudioIODeviceCallback,
                              private juce::AsyncUpdater
 {
 public:
-    static constexpr int maxTracks = 128;
+    static constexpr int maxTracks = RingSet::slots;
 
     /** Hardware inputs a track can name; a higher one is never active. */
     static constexpr int maxInputChannels = 256;
@@ -101,8 +105,10 @@ public:
     /** The pre-record's memory now, in bytes. */
     size_t preRecordBytes() const;
 
-    /** Starts a take: beginCapture, then a DiskWriter on the take's description.
-        Ignored while a take runs or the last one is still being written. */
+    /** Starts a take: beginCapture, then a DiskWriter on the take's description,
+        and, with a mirror folder, a second one on the mirror's rings into that
+        folder: the same files, written independently. Ignored while a take
+        runs or the last one (both destinations) is still being written. */
     void startRecording (const TakeSettings& settings);
 
     /** Ends the take at once: endCapture, after which the take's length is
@@ -193,6 +199,19 @@ public:
     int currentSegmentIndex() const;
     int diskWriteErrors() const;
 
+    /** Message thread: makes the mirror's rings now (or gives them back), so
+        that a take with a mirror does not wait for them. Ignored while a take
+        runs or is being written. */
+    void prepareMirror (bool wanted);
+
+    // Message thread: the same figures of the running or last take's mirror
+    // (none: hasMirror() is false and they are 0).
+    bool hasMirror() const;
+    juce::int64 mirrorBytesWritten() const;
+    int mirrorWriteErrors() const;
+    juce::int64 mirrorDroppedSamples() const;
+    float mirrorMaxFillRatio() const;
+
     //==============================================================================
     void audioDeviceIOCallbackWithContext (const float* const* inputChannelData,
                                            int numInputChannels,
@@ -208,8 +227,7 @@ private:
     using Names = std::shared_ptr<const juce::StringArray>;
 
     static bool isValidSlot (int slot) noexcept { return slot >= 0 && slot < maxTracks; }
-    void meterAndRecordSlot (int slot, const float* input, int numSamples, bool record) noexcept;
-    void recordIntoRing (int slot, const float* input, int numSamples) noexcept;
+    void meterSlot (int slot, const float* input, int numSamples) noexcept;
     void mapInputs (const juce::BigInteger& activeInputs);
     int packedIndexOf (int inputChannel) const noexcept;
     void useDefaultTracks (int count);
@@ -220,11 +238,11 @@ private:
     void fillTheDeviceGap (int blockSize);
     void handleAsyncUpdate() override;
 
-    std::array<std::unique_ptr<TrackRingBuffer>, maxTracks> rings;
+    RingSet primary; // the output folder's
+    std::unique_ptr<RingSet> mirror; // the mirror folder's, made when a mirror is wanted
+    std::atomic<bool> mirroring { false }; // the running take writes a mirror
     std::array<std::unique_ptr<WaveformBuffer>, maxTracks> waveforms;
     std::array<TrackState, maxTracks> tracks;
-    std::array<std::atomic<juce::int64>, maxTracks> droppedCounts {};
-    std::array<std::unique_ptr<DropGapQueue>, maxTracks> dropGaps;
     std::atomic<int> numTracks { 0 };
     std::atomic<int> numActiveInputs { 0 };
     std::atomic<double> sampleRate { 48000.0 }; // the device's rate; set at each device start
@@ -246,6 +264,7 @@ private:
     std::atomic<bool> historyRestart { false }; // the message thread asks the callback to begin it anew
     bool historyKept = false; // audio thread: the last block went into the history
     std::unique_ptr<DiskWriter> diskWriter;
+    std::unique_ptr<DiskWriter> mirrorWriter; // the last take's mirror, or none
     TakeDescription take; // a copy of the last take's description; message thread
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RecorderEngine)

@@ -43,6 +43,7 @@ struct TakeDescription
     int splitMinutes = 0; // 0: one file per track
     juce::Time started; // when the take's first sample was captured (before REC with pre-record), by the wall clock
     juce::int64 timeReferenceOrigin = 0; // the time reference of the take's first sample
+    juce::String fileUidSeed; // each file's iXML FILE_UID comes from it and the file's name, the same in the mirror
     std::shared_ptr<MarkerList> markers;
     std::shared_ptr<PreRecordHistory> history; // what came before REC; kept while the take is written
     int preRecordSamples = 0; // the take's first samples, from the history: for the tracks armed at the start

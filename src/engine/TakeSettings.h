@@ -12,4 +12,5 @@ struct TakeSettings
     juce::String sessionName { "Session" }; // made safe for file names by the take
     int splitMinutes = 0; // 0 for one file per track, else a RecordingFormat split choice
     ProjectDef::TimeReference timeReference = ProjectDef::TimeReference::takeStart;
+    juce::File mirrorFolder {}; // the same files again, when set (and not the folder itself)
 };

@@ -140,12 +140,15 @@ void TrackFileWriter::drain (bool final, juce::uint32 nowMs)
 
         takeSamples ((int) count);
 
-        // One write of a whole chunk is larger than the stream's buffer, so it
-        // reaches the file in one system call and the header never counts
-        // samples that are not in the file.
+        // Every piece, the last short ones of a take too, reaches the file in
+        // one system call whose result the writer sees, so the header never
+        // counts samples that are not in the file.
         const int* channels[] = { chunk.data(), nullptr };
+        stream->setWritingSamples (true);
+        const bool written = writer->write (channels, (int) count);
+        stream->setWritingSamples (false);
 
-        if (! writer->write (channels, (int) count))
+        if (! written)
         {
             fail (nowMs); // the piece is lost; the track goes on in a new file
             return;
@@ -262,7 +265,7 @@ bool TrackFileWriter::openFile (juce::uint32 nowMs)
 {
     part = partLength > 0 ? (int) (timeline / partLength) + 1 : 1;
     file = nextFreeFile (part);
-    writer = createWriter (file);
+    writer = createWriter (file, stream);
     samplesInFile = 0;
     fileStart = timeline;
 
@@ -313,17 +316,19 @@ juce::File TrackFileWriter::nextFreeFile (int partNumber) const
 
 // Never appends to or overwrites a file. On a full disk the header cannot be
 // written: the file is removed again rather than left empty.
-std::unique_ptr<juce::AudioFormatWriter> TrackFileWriter::createWriter (const juce::File& target) const
+std::unique_ptr<juce::AudioFormatWriter> TrackFileWriter::createWriter (const juce::File& target, WavFileStream*& streamOut) const
 {
     if (! take.folder.isDirectory() || target.exists())
         return nullptr;
 
-    auto opened = std::make_unique<juce::FileOutputStream> (target, streamBufferBytes);
+    auto opened = std::make_unique<WavFileStream> (target);
 
     if (! opened->openedOk())
         return nullptr;
 
-    const auto now = juce::Time::getCurrentTime();
+    // The moment the file's first sample was captured, rather than the moment
+    // this thread gets to it, so that the mirror's copy has the same bytes.
+    const auto now = take.started + juce::RelativeTime::seconds ((double) timeline / juce::jmax (1, take.sampleRate));
     const auto timeReference = take.timeReferenceOrigin + timeline;
 
     juce::StringPairArray metadata;
@@ -335,8 +340,9 @@ std::unique_ptr<juce::AudioFormatWriter> TrackFileWriter::createWriter (const ju
     metadata.set ("bwav time reference", juce::String (timeReference));
     metadata.set ("bwav coding history", "Molvane; sampleRate=" + juce::String (take.sampleRate) + "; bitDepth=" + juce::String (RecordingFormat::bitsPerSample) + "; frameRate=" + take.frameRate + "fps");
 
-    std::unique_ptr<juce::OutputStream> stream (std::move (opened));
-    auto created = JuceCompat::createWavWriter (stream, (double) take.sampleRate, RecordingFormat::bitsPerSample, metadata);
+    auto* const raw = opened.get();
+    std::unique_ptr<juce::OutputStream> owned (std::move (opened));
+    auto created = JuceCompat::createWavWriter (owned, (double) take.sampleRate, RecordingFormat::bitsPerSample, metadata);
 
     if (created != nullptr)
         created->flush();
@@ -344,9 +350,11 @@ std::unique_ptr<juce::AudioFormatWriter> TrackFileWriter::createWriter (const ju
     if (created == nullptr || target.getSize() == 0)
     {
         created.reset();
-        stream.reset();
+        owned.reset();
         target.deleteFile();
+        return nullptr;
     }
 
+    streamOut = raw;
     return created;
 }

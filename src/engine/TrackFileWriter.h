@@ -3,6 +3,7 @@
 #pragma once
 
 #include "TakeDescription.h"
+#include "WavFileStream.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -37,7 +38,6 @@ public:
     };
 
     static constexpr int chunkSamples = 8192;
-    static constexpr int streamBufferBytes = 16384;
     static constexpr juce::uint32 retryMs = 1000;
 
     TrackFileWriter (const TakeDescription& take, const TakeDescription::Track& track, Counters& counters, std::vector<int>& chunk);
@@ -60,7 +60,7 @@ private:
     void skipStretchBeforeFirstSample();
     void takeSamples (int count);
     bool openFile (juce::uint32 nowMs);
-    std::unique_ptr<juce::AudioFormatWriter> createWriter (const juce::File& target) const;
+    std::unique_ptr<juce::AudioFormatWriter> createWriter (const juce::File& target, WavFileStream*& streamOut) const;
     juce::File nextFreeFile (int part) const;
     juce::int64 partEnd() const;
     void fail (juce::uint32 nowMs);
@@ -74,6 +74,7 @@ private:
     const int historyLength; // pre-record samples this track takes before its ring's
 
     std::unique_ptr<juce::AudioFormatWriter> writer;
+    WavFileStream* stream = nullptr; // the writer's, while there is one
     juce::File file; // the open one
     juce::int64 samplesInFile = 0;
     juce::int64 fileStart = 0; // take position of the open file's first sample

@@ -12,32 +12,24 @@ juce::String quoted (const juce::String& text)
 }
 } // namespace
 
-void MarkerSheet::begin()
+void MarkerSheet::begin (const juce::Array<juce::File>& takeFolders)
 {
-    file.reset();
+    file.close();
+    folders = takeFolders;
 }
 
 void MarkerSheet::add (const TakeDescription& take, const TakeMarker& marker)
 {
-    if (file == nullptr)
+    // Made at the first marker; the take log holds the markers too.
+    if (! file.isOpen())
     {
-        const auto target = take.folder.getChildFile (take.takeStem + suffix);
-        file = std::make_unique<juce::FileOutputStream> (target);
-
-        if (! file->openedOk() || ! file->setPosition (0) || ! file->truncate().wasOk())
-        {
-            file.reset(); // the take log holds the markers too
+        if (! file.open (folders, take.takeStem + suffix))
             return;
-        }
 
-        file->writeText (juce::String (heading) + "\n", false, false, nullptr);
+        file.write (juce::String (heading) + "\n");
     }
 
     const auto& t = marker.time;
-    file->writeText (juce::String (marker.number) + "," + quoted (marker.name) + "," + juce::String (marker.position) + ","
-                         + StatusText::formatSamples (marker.position, take.sampleRate) + "," + t.formatted ("%H:%M:%S.") + juce::String (t.getMilliseconds()).paddedLeft ('0', 3) + "\n",
-                     false,
-                     false,
-                     nullptr);
-    file->flush();
+    file.write (juce::String (marker.number) + "," + quoted (marker.name) + "," + juce::String (marker.position) + ","
+                + StatusText::formatSamples (marker.position, take.sampleRate) + "," + t.formatted ("%H:%M:%S.") + juce::String (t.getMilliseconds()).paddedLeft ('0', 3) + "\n");
 }

@@ -2,12 +2,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "TakeTextFile.h"
 #include "engine/TakeDescription.h"
 
 #include <memory>
 
 /** A take's markers as a plain table for post-production,
-    "<take>_markers.csv" next to its files, made at the take's first marker:
+    "<take>_markers.csv" next to its files (in the mirror too), made at the take's first marker:
     number, name, sample position and time from the take's start, and time of
     day. UTF-8, one line per marker, on disk as soon as it is taken.
 
@@ -21,14 +22,15 @@ public:
 
     MarkerSheet() = default;
 
-    /** Forgets the last take's sheet. */
-    void begin();
+    /** Forgets the last take's sheet; the next take's goes into these folders. */
+    void begin (const juce::Array<juce::File>& takeFolders);
 
     /** Adds the marker's line, making the sheet of `take` first if needed. */
     void add (const TakeDescription& take, const TakeMarker& marker);
 
 private:
-    std::unique_ptr<juce::FileOutputStream> file;
+    juce::Array<juce::File> folders;
+    TakeTextFile file;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MarkerSheet)
 };

@@ -99,6 +99,23 @@ void RecorderSession::setOutputDirectory (const juce::File& folder)
     tell (&Listener::takeSettingsChanged);
 }
 
+bool RecorderSession::setMirrorDirectory (const juce::File& folder)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (isRecording() || isFinishing() || (folder != juce::File() && folder == outputDirectory))
+        return false;
+
+    mirrorDirectory = folder;
+    engine.prepareMirror (folder != juce::File());
+
+    if (remembered != nullptr)
+        remembered->setValue (mirrorFolderKey, folder.getFullPathName());
+
+    tell (&Listener::takeSettingsChanged);
+    return true;
+}
+
 // A folder that is not there now is kept: it may be a drive not yet plugged
 // in, and it is shown on the screen as it is.
 void RecorderSession::readRemembered()
@@ -108,6 +125,12 @@ void RecorderSession::readRemembered()
 
     if (const auto path = remembered->getValue (outputFolderKey); juce::File::isAbsolutePath (path))
         outputDirectory = juce::File (path);
+
+    if (const auto path = remembered->getValue (mirrorFolderKey); juce::File::isAbsolutePath (path) && juce::File (path) != outputDirectory)
+    {
+        mirrorDirectory = juce::File (path);
+        engine.prepareMirror (true);
+    }
 
     splitMinutes = RecordingFormat::validSplitMinutes (remembered->getIntValue (splitMinutesKey));
     engine.setPreRecordSeconds (remembered->getIntValue (preRecordKey));
@@ -173,16 +196,20 @@ StartAnswer RecorderSession::startTake()
         return answer;
     }
 
-    // The folder is made first, so that its volume is the one whose space counts.
-    outputDirectory.createDirectory();
-    const auto answer = StartPolicy::check (estimatedBytesPerSecond(), outputDirectory.getBytesFreeOnVolume());
+    const auto answer = checkSpace();
 
     if (answer.outcome != StartAnswer::Outcome::refused)
     {
-        engine.startRecording (takeSettings());
+        const auto settings = takeSettings();
+        engine.startRecording (settings);
         watchdog.takeStarted();
-        journal.begin (describeDevice());
-        markerSheet.begin();
+        juce::Array<juce::File> folders { settings.folder };
+
+        if (engine.hasMirror())
+            folders.add (settings.mirrorFolder);
+
+        journal.begin (describeDevice(), folders);
+        markerSheet.begin (folders);
         markers.clear();
         tell (&Listener::transportChanged);
         tell (&Listener::markersChanged);
@@ -191,6 +218,27 @@ StartAnswer RecorderSession::startTake()
     if (answer.reason.isNotEmpty())
         tell (&Listener::startAnswered, answer);
 
+    return answer;
+}
+
+// The folders are made first, so that their volumes are the ones whose space
+// counts. A mirror too small only warns: the take goes on in the output folder.
+StartAnswer RecorderSession::checkSpace() const
+{
+    outputDirectory.createDirectory();
+    auto answer = StartPolicy::check (estimatedBytesPerSecond(), outputDirectory.getBytesFreeOnVolume());
+
+    if (mirrorDirectory == juce::File() || answer.outcome == StartAnswer::Outcome::refused)
+        return answer;
+
+    mirrorDirectory.createDirectory();
+    const auto mirror = StartPolicy::check (estimatedBytesPerSecond(), mirrorDirectory.getBytesFreeOnVolume());
+
+    if (mirror.reason.isEmpty())
+        return answer;
+
+    answer.outcome = StartAnswer::Outcome::warned;
+    answer.reason = (answer.reason.isNotEmpty() ? answer.reason + " " : juce::String()) + "Mirror: " + mirror.reason;
     return answer;
 }
 
@@ -298,7 +346,7 @@ void RecorderSession::toggleTake()
 
 TakeSettings RecorderSession::takeSettings() const
 {
-    return { outputDirectory, projectName.isNotEmpty() ? projectName : juce::String (defaultSessionName), splitMinutes, timeReference };
+    return { outputDirectory, projectName.isNotEmpty() ? projectName : juce::String (defaultSessionName), splitMinutes, timeReference, mirrorDirectory };
 }
 
 StatusText::SafetyInputs RecorderSession::safetyInputs() const
@@ -320,6 +368,22 @@ StatusText::SafetyInputs RecorderSession::safetyInputs() const
     inputs.deviceLost = isDeviceLost();
     inputs.interruptions = engine.deviceInterruptions();
     inputs.diskStalled = isDiskStalled();
+    return inputs;
+}
+
+StatusText::MirrorInputs RecorderSession::mirrorInputs() const
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    StatusText::MirrorInputs inputs;
+    inputs.chosen = mirrorDirectory != juce::File();
+    inputs.inTake = engine.hasMirror();
+    inputs.bytesWritten = engine.mirrorBytesWritten();
+    inputs.writeErrors = engine.mirrorWriteErrors();
+    inputs.droppedSamples = engine.mirrorDroppedSamples();
+    inputs.maxRingFill = engine.mirrorMaxFillRatio();
+    inputs.freeBytes = inputs.chosen ? mirrorDirectory.getBytesFreeOnVolume() : 0;
+    inputs.bytesPerSecond = estimatedBytesPerSecond();
     return inputs;
 }
 

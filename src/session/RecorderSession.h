@@ -58,7 +58,7 @@ public:
         /** The tracks changed: a project was loaded or the device changed. */
         virtual void tracksChanged() {}
 
-        /** The output folder, the split or the pre-record choice changed. */
+        /** The output or mirror folder, the split or the pre-record choice changed. */
         virtual void takeSettingsChanged() {}
 
         virtual void remoteSettingsChanged() {}
@@ -72,6 +72,7 @@ public:
 
     /** The keys under which the output folder and the split choice are kept. */
     static constexpr const char* outputFolderKey = "outputFolder";
+    static constexpr const char* mirrorFolderKey = "mirrorFolder";
     static constexpr const char* splitMinutesKey = "splitMinutes";
     static constexpr const char* preRecordKey = "preRecordSeconds";
     static constexpr const char* phonePortKey = "phonePort";
@@ -98,6 +99,16 @@ public:
     /** The folder of the next take; created only when a take starts. */
     void setOutputDirectory (const juce::File& folder);
     const juce::File& getOutputDirectory() const noexcept { return outputDirectory; }
+
+    /** A second folder (on another drive) that gets the same files, written
+        independently of the output folder's; juce::File() for none. False, and
+        nothing changes, while a take runs or is written, or for the output
+        folder itself. Remembered like the output folder. */
+    bool setMirrorDirectory (const juce::File& folder);
+    const juce::File& getMirrorDirectory() const noexcept { return mirrorDirectory; }
+
+    /** The mirror's status, read now (its volume's free space too). */
+    StatusText::MirrorInputs mirrorInputs() const;
 
     /** A split choice (60, 90, 120) or 0; anything else counts as 0. Ignored
         while a take runs. */
@@ -196,6 +207,7 @@ private:
     void readRemembered();
     juce::String describeDevice();
     TakeSettings takeSettings() const;
+    StartAnswer checkSpace() const;
 
     /** Calls `method` on every listener; one removed by an earlier call is skipped. */
     template <typename... Args>
@@ -208,6 +220,7 @@ private:
     int projectSampleRate = 0;
     ProjectDef::TimeReference timeReference = ProjectDef::TimeReference::takeStart;
     juce::File outputDirectory;
+    juce::File mirrorDirectory;
     int splitMinutes = 0;
     RemoteSettings remoteSettings;
     PhonePage phonePage = PhonePage::notOpened;

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StatusText.h"
 
+#include <optional>
+
 namespace StatusText
 {
 juce::String formatMilliseconds (juce::int64 ms)
@@ -45,6 +47,26 @@ juce::String formatRemainingTime (double seconds)
     return juce::String (minutes) + "m";
 }
 
+namespace
+{
+    // The disk rows need a known data rate and a known free space.
+    std::optional<std::pair<juce::String, juce::Colour>> diskRow (juce::int64 freeBytes, juce::int64 bytesPerSecond)
+    {
+        if (bytesPerSecond < 1 || freeBytes < 1)
+            return {};
+
+        const double remaining = (double) freeBytes / (double) bytesPerSecond;
+
+        if (remaining < lowDiskSeconds)
+            return std::pair { "LOW DISK " + formatRemainingTime (remaining), red };
+
+        if (remaining < diskWarningSeconds)
+            return std::pair { "DISK " + formatRemainingTime (remaining), amber };
+
+        return {};
+    }
+} // namespace
+
 std::pair<juce::String, juce::Colour> safetyStatusFor (const SafetyInputs& in)
 {
     if (in.deviceLost)
@@ -78,21 +100,45 @@ std::pair<juce::String, juce::Colour> safetyStatusFor (const SafetyInputs& in)
     if (in.maxRingFill >= bufferWarningFill)
         return { "BUFFER " + juce::String ((int) std::lround (in.maxRingFill * 100.0f)) + "%", amber };
 
-    // The disk rows need a known data rate and a known free space.
-    if (in.bytesPerSecond >= 1 && in.freeBytes >= 1)
-    {
-        const double remaining = (double) in.freeBytes / (double) in.bytesPerSecond;
+    if (const auto disk = diskRow (in.freeBytes, in.bytesPerSecond))
+        return *disk;
 
-        if (remaining < lowDiskSeconds)
-            return { "LOW DISK " + formatRemainingTime (remaining), red };
-
-        if (remaining < diskWarningSeconds)
-            return { "DISK " + formatRemainingTime (remaining), amber };
-
-        if (in.recording && in.segmentIndex >= 2)
-            return { "SEG " + juce::String (in.segmentIndex), grey };
-    }
+    if (in.recording && in.segmentIndex >= 2 && in.bytesPerSecond >= 1 && in.freeBytes >= 1)
+        return { "SEG " + juce::String (in.segmentIndex), grey };
 
     return { "OK", grey };
+}
+
+std::pair<juce::String, juce::Colour> mirrorStatusFor (const MirrorInputs& in)
+{
+    if (! in.chosen)
+        return { {}, grey };
+
+    const auto [state, colour] = [&in]() -> std::pair<juce::String, juce::Colour>
+    {
+        if (in.writeErrors >= 1)
+            return { "ERR " + juce::String (in.writeErrors), red };
+
+        if (in.droppedSamples >= 1)
+            return { "DROPS " + juce::String (in.droppedSamples), red };
+
+        if (in.maxRingFill >= bufferWarningFill)
+            return { "BUFFER " + juce::String ((int) std::lround (in.maxRingFill * 100.0f)) + "%", amber };
+
+        if (const auto disk = diskRow (in.freeBytes, in.bytesPerSecond))
+            return *disk;
+
+        return { "OK", grey };
+    }();
+
+    auto text = "MIRROR " + state;
+
+    if (in.inTake)
+        text << " | " << formatBytes (in.bytesWritten);
+
+    if (in.bytesPerSecond >= 1 && in.freeBytes >= 1)
+        text << " | " << formatRemainingTime ((double) in.freeBytes / (double) in.bytesPerSecond) << " left";
+
+    return { text, colour };
 }
 } // namespace StatusText

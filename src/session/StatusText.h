@@ -58,4 +58,22 @@ struct SafetyInputs
     take, interruptions, xruns, buffer, disk time left, then the split part
     while recording, else "OK". */
 std::pair<juce::String, juce::Colour> safetyStatusFor (const SafetyInputs& inputs);
+
+/** What the mirror's status reads in one tick. */
+struct MirrorInputs
+{
+    bool chosen = false; // a mirror folder is set
+    bool inTake = false; // the running or last take has a mirror
+    juce::int64 bytesWritten = 0;
+    int writeErrors = 0;
+    juce::int64 droppedSamples = 0; // the mirror fell a whole ring behind
+    float maxRingFill = 0.0f;
+    juce::int64 freeBytes = 0;
+    juce::int64 bytesPerSecond = 0;
+};
+
+/** "MIRROR " and its most urgent state (write errors, drops, buffer, disk time
+    left, else OK), then the bytes of the take and the time left on its volume;
+    empty without a mirror. */
+std::pair<juce::String, juce::Colour> mirrorStatusFor (const MirrorInputs& inputs);
 } // namespace StatusText

@@ -14,24 +14,31 @@ TakeJournal::TakeJournal (const RecorderEngine& e) : engine (e) {}
 
 TakeJournal::~TakeJournal() = default;
 
-void TakeJournal::begin (const juce::String& deviceDescription)
+void TakeJournal::begin (const juce::String& deviceDescription, const juce::Array<juce::File>& takeFolders)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
+    // A log that cannot be made is left out: the take's files report the disk's trouble themselves.
     const auto& take = engine.getTake();
-    file = std::make_unique<juce::FileOutputStream> (take.folder.getChildFile (take.takeStem + ".log"));
-
-    if (! file->openedOk())
-        file.reset(); // the take's files report the disk's trouble themselves
+    file.open (takeFolders, take.takeStem + ".log");
 
     dropsSeen.assign (take.tracks.size(), 0);
     errorsSeen = 0;
     partSeen = 1;
     xRunsSeen = 0;
+    mirrorErrorsSeen = 0;
+    mirrorDropsSeen = 0;
     audioMissingSeen = false;
 
     writeLine ("Molvane take " + take.takeStem);
     writeLine ("started " + clockTime (take.started));
+
+    if (take.preRecordSamples > 0)
+        writeLine ("pre-record: " + juce::String (take.preRecordSamples) + " samples before REC");
+
+    if (takeFolders.size() > 1)
+        writeLine ("mirror: " + takeFolders[1].getFullPathName());
+
     writeLine ("device: " + deviceDescription + ", " + juce::String (take.sampleRate) + " Hz");
     writeLine ("split: " + (take.splitMinutes >= 1 ? juce::String (take.splitMinutes) + " minutes" : juce::String ("off")));
     writeLine ("tracks:");
@@ -47,7 +54,7 @@ void TakeJournal::poll (bool audioMissing, int xRuns)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    if (file == nullptr)
+    if (! file.isOpen())
         return;
 
     if (audioMissing != audioMissingSeen)
@@ -81,6 +88,19 @@ void TakeJournal::poll (bool audioMissing, int xRuns)
         partSeen = part;
     }
 
+    if (const auto errors = engine.mirrorWriteErrors(); errors > mirrorErrorsSeen)
+    {
+        note ("mirror write errors: " + juce::String (errors) + " in the take (the output folder's files go on)");
+        mirrorErrorsSeen = errors;
+    }
+
+    if (const auto drops = engine.mirrorDroppedSamples(); drops > mirrorDropsSeen)
+    {
+        note ("mirror behind: " + juce::String (drops - mirrorDropsSeen) + " samples dropped from its files, silence in their place ("
+              + juce::String (drops) + " in the take)");
+        mirrorDropsSeen = drops;
+    }
+
     if (xRuns > xRunsSeen)
     {
         note ("device xruns: " + juce::String (xRuns) + " in the take");
@@ -103,14 +123,15 @@ void TakeJournal::written()
 {
     note ("all files written: " + juce::String (engine.bytesWritten()) + " bytes of audio, "
           + juce::String (engine.diskWriteErrors()) + " write errors, " + juce::String (engine.totalDroppedSamples()) + " samples dropped");
-    file.reset();
+
+    if (engine.hasMirror())
+        note ("mirror written: " + juce::String (engine.mirrorBytesWritten()) + " bytes of audio, "
+              + juce::String (engine.mirrorWriteErrors()) + " write errors, " + juce::String (engine.mirrorDroppedSamples()) + " samples dropped");
+
+    file.close();
 }
 
 void TakeJournal::writeLine (const juce::String& text)
 {
-    if (file == nullptr)
-        return;
-
-    file->writeText (text + "\n", false, false, nullptr);
-    file->flush();
+    file.write (text + "\n");
 }

@@ -2,12 +2,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "TakeTextFile.h"
 #include "engine/RecorderEngine.h"
 
 #include <memory>
 #include <vector>
 
-/** A take's log: "<take>.log" next to its files, a plain text that says what
+/** A take's log: "<take>.log" next to its files (and the mirror's), a plain text that says what
     was recorded from where into which files, and, each with the time of day,
     everything that happened to it: audio missing and back, drops, write
     errors, xruns, new parts, the stop and the end of the writing. A user who
@@ -22,8 +23,9 @@ public:
     explicit TakeJournal (const RecorderEngine& engine);
     ~TakeJournal();
 
-    /** Opens the log of the take the engine has just started and writes its head. */
-    void begin (const juce::String& deviceDescription);
+    /** Opens the log of the take the engine has just started, in each of its
+        folders, and writes its head. */
+    void begin (const juce::String& deviceDescription, const juce::Array<juce::File>& takeFolders);
 
     /** Writes what changed since the last poll. */
     void poll (bool audioMissing, int xRuns);
@@ -40,9 +42,10 @@ private:
     void writeLine (const juce::String& text);
 
     const RecorderEngine& engine;
-    std::unique_ptr<juce::FileOutputStream> file;
+    TakeTextFile file;
     std::vector<juce::int64> dropsSeen; // per track of the take
-    int errorsSeen = 0, partSeen = 1, xRunsSeen = 0;
+    int errorsSeen = 0, partSeen = 1, xRunsSeen = 0, mirrorErrorsSeen = 0;
+    juce::int64 mirrorDropsSeen = 0;
     bool audioMissingSeen = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TakeJournal)

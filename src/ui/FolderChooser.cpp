@@ -32,6 +32,20 @@ FolderChooser::FolderChooser (const juce::File& initialFolder)
     setSize (560, 420);
 }
 
+void FolderChooser::offerNone (const juce::String& text)
+{
+    noneButton.setButtonText (text);
+    noneButton.setComponentID ("noneButton");
+    noneButton.onClick = [this]
+    {
+        if (onChoose)
+            onChoose ({});
+
+        Dialogs::closeWindowOf (*this);
+    };
+    addAndMakeVisible (noneButton);
+}
+
 // The highlighted folder, or the one typed, or else the folder shown.
 void FolderChooser::choose()
 {
@@ -51,6 +65,7 @@ void FolderChooser::resized()
     cancelButton.setBounds (buttons.removeFromRight (90));
     buttons.removeFromRight (8);
     chooseButton.setBounds (buttons.removeFromRight (90));
+    noneButton.setBounds (buttons.removeFromLeft (110));
     area.removeFromBottom (8);
     browser.setBounds (area);
 }

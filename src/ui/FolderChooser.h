@@ -14,11 +14,15 @@ class FolderChooser final : public juce::Component
 {
 public:
     static constexpr const char* title = "Select output directory";
+    static constexpr const char* mirrorTitle = "Select mirror directory";
 
     explicit FolderChooser (const juce::File& initialFolder);
 
     /** Called with the chosen folder, which exists; then the window closes. */
     std::function<void (const juce::File&)> onChoose;
+
+    /** Shows a button of that text that calls onChoose with juce::File(). */
+    void offerNone (const juce::String& text);
 
     void resized() override;
 
@@ -26,7 +30,7 @@ private:
     void choose();
 
     juce::FileBrowserComponent browser;
-    juce::TextButton chooseButton { "CHOOSE" }, cancelButton { "CANCEL" };
+    juce::TextButton chooseButton { "CHOOSE" }, cancelButton { "CANCEL" }, noneButton;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FolderChooser)
 };

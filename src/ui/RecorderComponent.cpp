@@ -94,6 +94,7 @@ void RecorderComponent::setUpChildren()
     setUpLabel (statusLabel, "statusLabel", "READY", JuceCompat::font (10.0f, juce::Font::bold), grey);
     setUpLabel (noticeLabel, "noticeLabel", {}, JuceCompat::font (11.0f, juce::Font::bold), amber);
     setUpLabel (outputLabel, "outputLabel", {}, JuceCompat::font (11.0f), grey);
+    setUpLabel (mirrorLabel, "mirrorLabel", {}, JuceCompat::font (11.0f), grey);
     setUpLabel (deviceLabel, "deviceLabel", {}, JuceCompat::font (10.0f), grey);
     setUpLabel (zoomLabel, "zoomLabel", "ZOOM", JuceCompat::font (9.0f), grey);
     setUpLabel (zoomValueLabel, "zoomValueLabel", "10s", mono (10.0f), grey);
@@ -101,6 +102,7 @@ void RecorderComponent::setUpChildren()
     setUpButton (editButton, "editButton", "< EDIT", juce::Colour (0xff1e1e2a), juce::Colour (0xff8888cc));
     setUpButton (deviceButton, "deviceButton", "DEVICE", juce::Colour (0xff2a2a2a), grey);
     setUpButton (outputButton, "outputButton", "OUTPUT", juce::Colour (0xff2a2a2a), grey);
+    setUpButton (mirrorButton, "mirrorButton", "MIRROR", juce::Colour (0xff2a2a2a), grey);
     setUpButton (oscButton, "oscButton", "OSC", juce::Colour (0xff1a2a1a), juce::Colour (0xff66cc66));
     setUpButton (phoneButton, "phoneButton", "PHONE", juce::Colour (0xff1a2430), juce::Colour (0xff78b7dd));
     setUpButton (helpButton, "helpButton", "HELP", juce::Colour (0xff242424), juce::Colour (0xffcfcfcf));
@@ -117,7 +119,7 @@ void RecorderComponent::setUpChildren()
 
     // Nothing here takes the keyboard focus, so Return or Space never presses
     // the last button clicked.
-    for (auto* child : std::initializer_list<juce::Component*> { &titleLabel, &projectLabel, &editButton, &deviceButton, &outputButton, &oscButton, &phoneButton, &helpButton, &outputLabel, &recButton, &markButton, &timeLabel, &bytesLabel, &transportLabel, &statusLabel, &noticeLabel, &armAllButton, &disarmAllButton, &viewButton, &splitButton, &preRecordButton, &zoomLabel, &zoomSlider, &zoomValueLabel, &lockButton, &deviceLabel, &viewport })
+    for (auto* child : std::initializer_list<juce::Component*> { &titleLabel, &projectLabel, &editButton, &deviceButton, &outputButton, &mirrorButton, &oscButton, &phoneButton, &helpButton, &outputLabel, &mirrorLabel, &recButton, &markButton, &timeLabel, &bytesLabel, &transportLabel, &statusLabel, &noticeLabel, &armAllButton, &disarmAllButton, &viewButton, &splitButton, &preRecordButton, &zoomLabel, &zoomSlider, &zoomValueLabel, &lockButton, &deviceLabel, &viewport })
     {
         child->setWantsKeyboardFocus (false);
         child->setMouseClickGrabsKeyboardFocus (false);
@@ -134,6 +136,8 @@ void RecorderComponent::setUpActions()
     { showDeviceDialog(); };
     outputButton.onClick = [this]
     { chooseOutputDir(); };
+    mirrorButton.onClick = [this]
+    { chooseMirrorDir(); };
     oscButton.onClick = [this]
     { showOscSettings(); };
     phoneButton.onClick = [this]
@@ -249,7 +253,8 @@ void RecorderComponent::tracksChanged()
 void RecorderComponent::takeSettingsChanged()
 {
     updateSplitButtons();
-    updateOutputLabel();
+    resized(); // a mirror shares the output's line
+    updateMirrorLabel();
 }
 
 void RecorderComponent::remoteSettingsChanged()
@@ -476,6 +481,23 @@ void RecorderComponent::updateOutputLabel()
     outputLabel.setColour (juce::Label::textColourId, exists ? grey : amber);
 }
 
+// The mirror's own status first (state, bytes, time left), then its path.
+void RecorderComponent::updateMirrorLabel()
+{
+    const auto& folder = session.getMirrorDirectory();
+    mirrorButton.setColour (juce::TextButton::buttonColourId, juce::Colour (folder != juce::File() ? 0xff1a3a2a : 0xff2a2a2a));
+
+    if (folder == juce::File())
+        return;
+
+    const auto [status, colour] = StatusText::mirrorStatusFor (session.mirrorInputs());
+    const auto path = folder.getFullPathName();
+    const auto room = (float) juce::jmax (0, mirrorLabel.getWidth() - 8) - JuceCompat::textWidth (mirrorLabel.getFont(), status + " | ");
+    mirrorLabel.setText (status + " | " + TextFit::elideMiddle (path, mirrorLabel.getFont(), juce::jmax (0.0f, room)), juce::dontSendNotification);
+    mirrorLabel.setTooltip (folder.isDirectory() ? path : path + " (not there yet: made at REC)");
+    mirrorLabel.setColour (juce::Label::textColourId, folder.isDirectory() || colour != StatusText::grey ? colour : StatusText::amber);
+}
+
 // The device's own rate is what records; a project that asks for another
 // is told, without stopping anything.
 void RecorderComponent::updateDeviceLabel()
@@ -514,6 +536,26 @@ void RecorderComponent::chooseOutputDir()
     };
 
     Dialogs::launch (std::move (chooser), FolderChooser::title, juce::Colour (0xff1e1e1e), true);
+}
+
+void RecorderComponent::chooseMirrorDir()
+{
+    const auto& current = session.getMirrorDirectory();
+    auto chooser = std::make_unique<FolderChooser> (current != juce::File() ? current : session.getOutputDirectory());
+
+    if (current != juce::File())
+        chooser->offerNone ("NO MIRROR");
+
+    chooser->onChoose = [safeThis = juce::Component::SafePointer<RecorderComponent> (this)] (const juce::File& folder)
+    {
+        if (safeThis != nullptr && ! safeThis->session.setMirrorDirectory (folder))
+            safeThis->noticeLabel.showBrief (safeThis->session.isRecording() || safeThis->session.isFinishing()
+                                                 ? "The mirror changes between takes."
+                                                 : "The mirror must be another folder than OUTPUT, best on another drive.",
+                                             amber);
+    };
+
+    Dialogs::launch (std::move (chooser), FolderChooser::mirrorTitle, juce::Colour (0xff1e1e1e), true);
 }
 
 void RecorderComponent::showOscSettings()
@@ -576,8 +618,11 @@ void RecorderComponent::resized()
     auto area = getLocalBounds().reduced (6);
 
     auto header = area.removeFromTop (32);
-    RowLayout::carve (header, { { &titleLabel, 88 }, { &projectLabel, 140 }, { &editButton, 66 }, { nullptr, 6 }, { &deviceButton, 62 }, { nullptr, 4 }, { &outputButton, 62 }, { nullptr, 4 }, { &oscButton, 52 }, { nullptr, 4 }, { &phoneButton, 60 }, { nullptr, 4 }, { &helpButton, 52 }, { nullptr, 8 } });
-    outputLabel.setBounds (header);
+    RowLayout::carve (header, { { &titleLabel, 88 }, { &projectLabel, 140 }, { &editButton, 66 }, { nullptr, 6 }, { &deviceButton, 62 }, { nullptr, 4 }, { &outputButton, 62 }, { nullptr, 4 }, { &mirrorButton, 62 }, { nullptr, 4 }, { &oscButton, 52 }, { nullptr, 4 }, { &phoneButton, 60 }, { nullptr, 4 }, { &helpButton, 52 }, { nullptr, 8 } });
+    // With a mirror, its status and path go under the output's.
+    const bool mirrored = session.getMirrorDirectory() != juce::File();
+    outputLabel.setBounds (mirrored ? header.removeFromTop (header.getHeight() / 2) : header);
+    mirrorLabel.setBounds (mirrored ? header : juce::Rectangle<int>());
     area.removeFromTop (4);
 
     auto transport = area.removeFromTop (40);
@@ -624,6 +669,7 @@ void RecorderComponent::timerCallback()
     updateSafetyStatus();
     updateDeviceLabel();
     updateOutputLabel(); // the folder is made at REC, or its drive goes away
+    updateMirrorLabel();
     noticeLabel.tick();
 }
 

@@ -81,6 +81,7 @@ private:
     void updateTransportButton();
     void updateSafetyStatus();
     void updateOutputLabel();
+    void updateMirrorLabel();
     void updateDeviceLabel();
     void updateLockButton();
     void recClicked();
@@ -89,6 +90,7 @@ private:
     void takeKeyboardFocus();
     bool refusedWhileLocked();
     void chooseOutputDir();
+    void chooseMirrorDir();
     void showOscSettings();
     void showPhoneSettings();
     void showDeviceDialog();
@@ -97,8 +99,8 @@ private:
     RecorderEngine& engine;
     AllMetersPanel allMetersPanel { engine };
     juce::Label titleLabel, projectLabel;
-    juce::TextButton editButton, deviceButton, outputButton, oscButton, phoneButton, helpButton, recButton, markButton;
-    juce::Label outputLabel;
+    juce::TextButton editButton, deviceButton, outputButton, mirrorButton, oscButton, phoneButton, helpButton, recButton, markButton;
+    juce::Label outputLabel, mirrorLabel;
     juce::Label timeLabel, bytesLabel, transportLabel, statusLabel;
     NoticeLabel noticeLabel;
     juce::TextButton armAllButton, disarmAllButton, viewButton, splitButton, preRecordButton, lockButton;

@@ -9,6 +9,7 @@
 #include "support/FakeAudioDevice.h"
 #include "support/MessageLoop.h"
 #include "support/SmallDisk.h"
+#include "support/TakeCheck.h"
 #include "support/TakeSteps.h"
 #include "support/TempSettings.h"
 #include "support/TestFiles.h"
@@ -228,6 +229,45 @@ TEST (RecorderSession, MarkersGoToTheTakeLogAndSheetAndANewTakeStartsWithout)
     EXPECT_TRUE (session.getMarkers().empty());
     finishTake (session);
     EXPECT_EQ (temp.get().findChildFiles (juce::File::findFiles, false, "*_markers.csv").size(), 1); // none for a take without
+}
+
+// The mirror gets every file of the take, the log and the markers' sheet too,
+// byte for byte; a mirror too small for the take only warns.
+TEST (RecorderSession, AMirrorGetsTheSameFilesAndOneTooSmallOnlyWarns)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+
+    SmallDisk disk ("150m");
+    ASSERT_TRUE (disk.mounted);
+    TempFolder temp;
+    SessionRig rig (48000.0, 2, 2);
+    auto& session = rig.session;
+    session.setOutputDirectory (temp.get());
+    EXPECT_FALSE (session.setMirrorDirectory (temp.get()));
+    ASSERT_TRUE (session.setMirrorDirectory (disk.get()));
+
+    const auto answer = session.startTake();
+    EXPECT_EQ (answer.outcome, StartAnswer::Outcome::warned);
+    EXPECT_EQ (answer.reason, "Mirror: " + refusal);
+    EXPECT_FALSE (session.setMirrorDirectory ({})); // not during a take
+    EngineFeeder feeder (session.getEngine(), 2, 512);
+    feeder.feed (48000);
+    EXPECT_TRUE (session.addMarker ("Intro"));
+    feeder.feed (48000);
+    session.stopTake();
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return ! session.isFinishing(); }));
+    pump (300); // the log's last lines come with the session's next poll
+
+    expectIdenticalFolders (temp.get(), disk.get());
+    EXPECT_EQ (temp.get().findChildFiles (juce::File::findFiles, false).size(), 4);
+    const auto log = temp.get().getChildFile (session.getEngine().getTake().takeStem + ".log").loadFileAsString();
+    EXPECT_TRUE (log.contains ("mirror written: 577536 bytes of audio, 0 write errors, 0 samples dropped")) << log;
+    EXPECT_TRUE (StatusText::mirrorStatusFor (session.mirrorInputs()).first.startsWith ("MIRROR LOW DISK 9m | 564 KB | 9m")) << StatusText::mirrorStatusFor (session.mirrorInputs()).first;
+
+    EXPECT_TRUE (session.setMirrorDirectory ({}));
+    EXPECT_EQ (StatusText::mirrorStatusFor (session.mirrorInputs()).first, "");
 }
 
 TEST (RecorderSession, AudioThatStopsArrivingAndDeviceXRunsShowDuringATake)

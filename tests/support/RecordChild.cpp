@@ -3,7 +3,8 @@
 //
 // A recording in a process of its own:  molvane_record_child FOLDER TRACKS [SECONDS]
 // Plays the test signal into an engine in real time (48 kHz, 512-frame blocks)
-// and prints "recording" once the take has started. Without SECONDS it runs
+// and prints "recording" once the take has started; with MOLVANE_RECORD_MIRROR
+// set, into that folder too. Without SECONDS it runs
 // until it is killed. With SECONDS it stops after that much audio, tries to
 // start another take while the disk is still writing the first, waits for the
 // disk and prints what happened:
@@ -50,7 +51,9 @@ int main (int argc, char** argv)
     auto project = ProjectDef::makeDefault (numTracks);
     project.name = "Killed";
     engine.loadProject (project);
-    engine.startRecording ({ folder, project.name });
+    TakeSettings settings { folder, project.name };
+    settings.mirrorFolder = juce::File (juce::SystemStats::getEnvironmentVariable ("MOLVANE_RECORD_MIRROR", {}));
+    engine.startRecording (settings);
 
     std::printf ("recording\n");
     std::fflush (stdout);

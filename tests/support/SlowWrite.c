@@ -2,7 +2,8 @@
    SPDX-License-Identifier: GPL-3.0-or-later
 
    A slow disk for the tests, loaded with LD_PRELOAD: every write() to a file
-   whose name ends in ".wav" first sleeps MOLVANE_SLOW_WRITE_MS milliseconds.
+   whose name ends in ".wav" first sleeps MOLVANE_SLOW_WRITE_MS milliseconds;
+   with MOLVANE_SLOW_WRITE_DIR, only those whose path begins with it.
    Other writes (pipes, sockets, other files) are untouched. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -12,7 +13,7 @@
 #include <time.h>
 #include <unistd.h>
 
-static int endsWithWav (int fd)
+static int isSlowed (int fd)
 {
     char link[64], path[4096];
     snprintf (link, sizeof link, "/proc/self/fd/%d", fd);
@@ -22,6 +23,11 @@ static int endsWithWav (int fd)
         return 0;
 
     path[n] = 0;
+    const char* folder = getenv ("MOLVANE_SLOW_WRITE_DIR");
+
+    if (folder != NULL && strncmp (path, folder, strlen (folder)) != 0)
+        return 0;
+
     return strcmp (path + n - 4, ".wav") == 0;
 }
 
@@ -35,7 +41,7 @@ ssize_t write (int fd, const void* data, size_t size)
     const char* delay = getenv ("MOLVANE_SLOW_WRITE_MS");
     const long ms = delay != NULL ? atol (delay) : 0;
 
-    if (ms > 0 && endsWithWav (fd))
+    if (ms > 0 && isSlowed (fd))
     {
         const struct timespec pause = { ms / 1000, (ms % 1000) * 1000000L };
         nanosleep (&pause, NULL);

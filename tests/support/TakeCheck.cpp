@@ -6,6 +6,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <gtest/gtest.h>
+
 namespace
 {
 // Samples in the file if it is exactly the channel's signal from one frame on,
@@ -103,4 +105,28 @@ std::vector<std::optional<int>> trackTimeline (const juce::Array<juce::File>& fi
     }
 
     return timeline;
+}
+
+void expectIdenticalFolders (const juce::File& a, const juce::File& b)
+{
+    auto names = [] (const juce::File& folder)
+    {
+        juce::StringArray found;
+
+        for (const auto& f : folder.findChildFiles (juce::File::findFiles, false))
+            found.add (f.getFileName());
+
+        found.sort (false);
+        return found;
+    };
+
+    ASSERT_EQ (names (a), names (b));
+
+    for (const auto& name : names (a))
+    {
+        juce::MemoryBlock first, second;
+        a.getChildFile (name).loadFileAsData (first);
+        b.getChildFile (name).loadFileAsData (second);
+        EXPECT_TRUE (first == second) << name;
+    }
 }

@@ -17,3 +17,6 @@ juce::int64 checkTake (const juce::File& folder, int tracks, juce::String& probl
     each file's samples at the positions from its time reference on. Positions
     no file covers hold nothing; `overlaps` is set when two files claim one. */
 std::vector<std::optional<int>> trackTimeline (const juce::Array<juce::File>& files, bool& overlaps);
+
+/** Expects the same file names in both folders, each with the same bytes. */
+void expectIdenticalFolders (const juce::File& a, const juce::File& b);
