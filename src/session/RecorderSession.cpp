@@ -1,6 +1,7 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RecorderSession.h"
+#include "TakeRecovery.h"
 #include "engine/RecordingFormat.h"
 
 template <typename... Args>
@@ -97,6 +98,7 @@ void RecorderSession::setOutputDirectory (const juce::File& folder)
         remembered->setValue (outputFolderKey, folder.getFullPathName());
 
     tell (&Listener::takeSettingsChanged);
+    recoverTakesIn (folder);
 }
 
 bool RecorderSession::setMirrorDirectory (const juce::File& folder)
@@ -113,7 +115,38 @@ bool RecorderSession::setMirrorDirectory (const juce::File& folder)
         remembered->setValue (mirrorFolderKey, folder.getFullPathName());
 
     tell (&Listener::takeSettingsChanged);
+    recoverTakesIn (folder);
     return true;
+}
+
+void RecorderSession::recoverTakes()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    recoverTakesIn (outputDirectory);
+    recoverTakesIn (mirrorDirectory);
+}
+
+// The running take's files are open: it is left alone. What is found is told
+// on the message thread, if the session is still there.
+void RecorderSession::recoverTakesIn (const juce::File& folder)
+{
+    if (! folder.isDirectory())
+        return;
+
+    const auto running = isRecording() || isFinishing() ? engine.getTake().takeStem : juce::String();
+    recovery.addJob ([folder, running, session = juce::WeakReference<RecorderSession> (this)]
+                     {
+                         juce::StringArray found;
+
+                         for (const auto& take : TakeRecovery::recoverFolder (folder, running))
+                             found.add (TakeRecovery::describe (take));
+
+                         if (! found.isEmpty())
+                             juce::MessageManager::callAsync ([session, found]
+                                                              {
+                                                                  if (session != nullptr)
+                                                                      session->tell (&Listener::takesRecovered, found);
+                                                              }); });
 }
 
 // A folder that is not there now is kept: it may be a drive not yet plugged

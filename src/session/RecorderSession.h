@@ -68,6 +68,9 @@ public:
 
         /** A marker was dropped (getMarkers), or a new take cleared them. */
         virtual void markersChanged() {}
+
+        /** Takes that were never closed were found and mended: one line each. */
+        virtual void takesRecovered (const juce::StringArray&) {}
     };
 
     /** The keys under which the output folder and the split choice are kept. */
@@ -106,6 +109,11 @@ public:
         folder itself. Remembered like the output folder. */
     bool setMirrorDirectory (const juce::File& folder);
     const juce::File& getMirrorDirectory() const noexcept { return mirrorDirectory; }
+
+    /** Looks, off the message thread, for takes in the output and mirror
+        folders that were never closed and mends them (TakeRecovery); listeners
+        hear of what was found. Also done whenever either folder is chosen. */
+    void recoverTakes();
 
     /** The mirror's status, read now (its volume's free space too). */
     StatusText::MirrorInputs mirrorInputs() const;
@@ -208,6 +216,7 @@ private:
     juce::String describeDevice();
     TakeSettings takeSettings() const;
     StartAnswer checkSpace() const;
+    void recoverTakesIn (const juce::File& folder);
 
     /** Calls `method` on every listener; one removed by an earlier call is skipped. */
     template <typename... Args>
@@ -234,6 +243,9 @@ private:
     bool finishWatched = false; // a stopped take whose end on disk is still to be told
     double lastReopenMs = 0.0;
     std::optional<juce::AudioDeviceManager::AudioDeviceSetup> deviceToReopen; // the device the take lost, until it is back
+    juce::ThreadPool recovery { 1 }; // its jobs only touch files; the destructor waits for them
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (RecorderSession)
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RecorderSession)
 };

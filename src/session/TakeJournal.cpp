@@ -1,6 +1,7 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TakeJournal.h"
+#include "TakeRecovery.h"
 
 namespace
 {
@@ -121,7 +122,7 @@ void TakeJournal::stopped()
 
 void TakeJournal::written()
 {
-    note ("all files written: " + juce::String (engine.bytesWritten()) + " bytes of audio, "
+    note (juce::String (TakeRecovery::writtenText) + ": " + juce::String (engine.bytesWritten()) + " bytes of audio, "
           + juce::String (engine.diskWriteErrors()) + " write errors, " + juce::String (engine.totalDroppedSamples()) + " samples dropped");
 
     if (engine.hasMirror())

@@ -66,6 +66,7 @@ RecorderComponent::RecorderComponent (RecorderSession& s)
     setUpViewport();
 
     session.addListener (this);
+    session.recoverTakes(); // a take the last run left open is mended and told
     projectLabel.setText (session.getProjectName(), juce::dontSendNotification);
     updateSplitButtons();
     updateOscButton();
@@ -248,6 +249,12 @@ void RecorderComponent::tracksChanged()
     projectLabel.setText (session.getProjectName(), juce::dontSendNotification);
     updateDeviceLabel();
     buildTrackList();
+}
+
+// Told once, without a question: the files are whole again.
+void RecorderComponent::takesRecovered (const juce::StringArray& lines)
+{
+    noticeLabel.showLasting (lines.joinIntoString ("  "), amber);
 }
 
 void RecorderComponent::takeSettingsChanged()

@@ -66,6 +66,7 @@ private:
     void remoteSettingsChanged() override;
     void lockChanged() override;
     void markersChanged() override;
+    void takesRecovered (const juce::StringArray& lines) override;
 
     void setUpChildren();
     void setUpActions();

@@ -1,0 +1,162 @@
+// Molvane - multitrack recorder
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "WavRecovery.h"
+
+namespace
+{
+constexpr juce::int64 largestRiffSize = 0xffffffffLL;
+
+/** Where the header keeps what recovery changes, as found in the file. */
+struct Layout
+{
+    bool rf64 = false;
+    juce::int64 ds64Body = -1; // RF64: riff size, then data size, 64 bits each
+    juce::int64 dataHeader = -1; // the data chunk's ID
+    juce::int64 declaredData = 0; // bytes the header counts
+    int blockAlign = 0;
+    double sampleRate = 0.0;
+};
+
+juce::uint32 readUint32 (juce::InputStream& in)
+{
+    return (juce::uint32) in.readInt();
+}
+
+// The chunks from the start up to the data chunk.
+bool readLayout (juce::FileInputStream& in, Layout& layout)
+{
+    char head[12] = {};
+
+    if (in.read (head, 12) != 12 || memcmp (head + 8, "WAVE", 4) != 0)
+        return false;
+
+    layout.rf64 = memcmp (head, "RF64", 4) == 0;
+
+    if (! layout.rf64 && memcmp (head, "RIFF", 4) != 0)
+        return false;
+
+    juce::int64 ds64Data = -1;
+
+    for (juce::int64 pos = 12; pos + 8 <= in.getTotalLength();)
+    {
+        char id[4] = {};
+        in.setPosition (pos);
+
+        if (in.read (id, 4) != 4)
+            return false;
+
+        const auto size = (juce::int64) readUint32 (in);
+        const auto body = pos + 8;
+
+        if (memcmp (id, "ds64", 4) == 0 && size >= 16)
+        {
+            layout.ds64Body = body;
+            in.readInt64(); // riff size
+            ds64Data = in.readInt64();
+        }
+        else if (memcmp (id, "fmt ", 4) == 0 && size >= 16)
+        {
+            in.setPosition (body + 4);
+            layout.sampleRate = (double) readUint32 (in);
+            in.setPosition (body + 12);
+            layout.blockAlign = (int) (juce::uint16) in.readShort();
+        }
+        else if (memcmp (id, "data", 4) == 0)
+        {
+            layout.dataHeader = pos;
+            layout.declaredData = layout.rf64 ? ds64Data : size;
+            return layout.blockAlign > 0 && layout.declaredData >= 0 && (! layout.rf64 || layout.ds64Body > 0);
+        }
+
+        pos = body + size + (size & 1);
+    }
+
+    return false;
+}
+
+// A closed file may have chunks after its data (iXML, markers): then what
+// follows the counted data is whole chunks up to the end of the file.
+bool onlyChunksFollow (juce::FileInputStream& in, juce::int64 from)
+{
+    const auto length = in.getTotalLength();
+
+    if (from >= length)
+        return true;
+
+    for (auto pos = from; pos + 8 <= length;)
+    {
+        char id[4] = {};
+        in.setPosition (pos);
+
+        if (in.read (id, 4) != 4)
+            return false;
+
+        for (const char c : id)
+            if (c < 0x20 || c > 0x7e)
+                return false;
+
+        const auto size = (juce::int64) readUint32 (in);
+        pos += 8 + size + (size & 1);
+
+        if (pos == length)
+            return true;
+    }
+
+    return false;
+}
+
+bool writeSizes (const juce::File& file, const Layout& layout, juce::int64 dataBytes)
+{
+    juce::FileOutputStream out (file);
+
+    if (! out.openedOk())
+        return false;
+
+    const auto dataStart = layout.dataHeader + 8;
+    const auto riffSize = dataStart + dataBytes + (dataBytes & 1) - 8;
+    bool ok = true;
+
+    if (layout.rf64)
+    {
+        ok = out.setPosition (layout.ds64Body) && out.writeInt64 (riffSize) && out.writeInt64 (dataBytes);
+    }
+    else
+    {
+        ok = out.setPosition (4) && out.writeInt ((int) (juce::uint32) riffSize)
+             && out.setPosition (layout.dataHeader + 4) && out.writeInt ((int) (juce::uint32) dataBytes);
+    }
+
+    out.flush();
+    return ok && ! out.getStatus().failed();
+}
+} // namespace
+
+WavRecovery::Result WavRecovery::recover (const juce::File& file)
+{
+    Layout layout;
+    juce::int64 complete = 0;
+
+    {
+        juce::FileInputStream in (file);
+
+        if (! in.openedOk() || ! readLayout (in, layout))
+            return {};
+
+        const auto dataStart = layout.dataHeader + 8;
+        const auto available = in.getTotalLength() - dataStart;
+        complete = available / layout.blockAlign * layout.blockAlign;
+
+        if (! layout.rf64)
+            complete = juce::jmin (complete, (largestRiffSize + 8 - dataStart - 1) / layout.blockAlign * layout.blockAlign);
+
+        const auto counted = dataStart + layout.declaredData + (layout.declaredData & 1);
+
+        if (complete <= layout.declaredData || onlyChunksFollow (in, counted))
+            return { true, 0, layout.sampleRate };
+    }
+
+    if (! writeSizes (file, layout, complete))
+        return { true, 0, layout.sampleRate };
+
+    return { true, (complete - layout.declaredData) / layout.blockAlign, layout.sampleRate };
+}

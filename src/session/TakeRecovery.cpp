@@ -1,0 +1,94 @@
+// Molvane - multitrack recorder
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "TakeRecovery.h"
+#include "engine/WavRecovery.h"
+
+namespace
+{
+bool isClosedLog (const juce::File& log)
+{
+    const auto text = log.loadFileAsString();
+    return text.contains (TakeRecovery::writtenText) || text.contains (TakeRecovery::recoveredText);
+}
+
+bool belongsTo (const juce::String& fileName, const juce::String& stem)
+{
+    return stem.isNotEmpty() && (fileName.startsWith (stem + "_") || fileName.startsWith (stem + "."));
+}
+
+// The take a file belongs to: the longest log stem that names it, or its own name.
+juce::String takeOf (const juce::File& file, const juce::StringArray& logStems)
+{
+    juce::String best;
+
+    for (const auto& stem : logStems)
+        if (belongsTo (file.getFileName(), stem) && stem.length() > best.length())
+            best = stem;
+
+    return best.isNotEmpty() ? best : file.getFileNameWithoutExtension();
+}
+
+TakeRecovery::Take& entryFor (std::vector<TakeRecovery::Take>& takes, const juce::String& name)
+{
+    for (auto& take : takes)
+        if (take.name == name)
+            return take;
+
+    return takes.emplace_back (TakeRecovery::Take { name });
+}
+} // namespace
+
+std::vector<TakeRecovery::Take> TakeRecovery::recoverFolder (const juce::File& folder, const juce::String& runningStem)
+{
+    std::vector<Take> takes;
+    juce::StringArray logStems;
+    juce::Array<juce::File> openLogs;
+
+    for (const auto& log : folder.findChildFiles (juce::File::findFiles, false, "*.log"))
+    {
+        if (belongsTo (log.getFileName(), runningStem))
+            continue;
+
+        logStems.add (log.getFileNameWithoutExtension());
+
+        if (! isClosedLog (log))
+            openLogs.add (log);
+    }
+
+    for (const auto& wav : folder.findChildFiles (juce::File::findFiles, false, "*.wav"))
+    {
+        if (belongsTo (wav.getFileName(), runningStem))
+            continue;
+
+        if (const auto result = WavRecovery::recover (wav); result.samplesAdded > 0)
+        {
+            auto& take = entryFor (takes, takeOf (wav, logStems));
+            take.files += 1;
+            take.secondsAdded = juce::jmax (take.secondsAdded, (double) result.samplesAdded / juce::jmax (1.0, result.sampleRate));
+        }
+    }
+
+    // The log's line makes it closed: a second look finds nothing.
+    for (const auto& log : openLogs)
+    {
+        const auto& take = entryFor (takes, log.getFileNameWithoutExtension());
+        const auto now = juce::Time::getCurrentTime();
+        juce::FileOutputStream out (log);
+
+        if (out.openedOk())
+        {
+            out << now.formatted ("%Y-%m-%d %H:%M:%S.") << juce::String (now.getMilliseconds()).paddedLeft ('0', 3) << "  " << recoveredText
+                << " the take was not closed; " << take.files << " files brought up to their last complete sample, "
+                << juce::String (take.secondsAdded, 3) << " s added\n";
+            out.flush();
+        }
+    }
+
+    return takes;
+}
+
+juce::String TakeRecovery::describe (const Take& take)
+{
+    return "Recovered take " + take.name + ": " + juce::String (take.files) + (take.files == 1 ? " file, " : " files, ")
+           + juce::String (take.secondsAdded, 1) + " s added";
+}
