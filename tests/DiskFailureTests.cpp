@@ -6,6 +6,7 @@
 #include "engine/RecorderEngine.h"
 #include "support/EngineFeeder.h"
 #include "support/FakeAudioDevice.h"
+#include "support/KilledTake.h"
 #include "support/SmallDisk.h"
 #include "support/SpawnedProgram.h"
 #include "support/TakeCheck.h"
@@ -61,16 +62,8 @@ struct TakeInProgress
 TEST (DiskFailure, AKilledRecordingLeavesValidFilesWithAllButTheLastMoments)
 {
     TempFolder temp;
-    juce::ChildProcess child;
-    ASSERT_TRUE (child.start (juce::StringArray { MOLVANE_RECORD_CHILD, temp.get().getFullPathName(), "4" }));
-
-    char text[9] = {};
-    ASSERT_EQ (child.readProcessOutput (text, 9), 9);
-    const auto started = juce::Time::getMillisecondCounterHiRes();
-    juce::Thread::sleep (4500);
-    const auto elapsedSeconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
-    ASSERT_TRUE (child.kill()); // SIGKILL: no destructor, no final header
-    child.waitForProcessToFinish (5000);
+    const auto elapsedSeconds = recordUntilKilled (temp.get(), 4, 4500);
+    ASSERT_GT (elapsedSeconds, 0.0);
 
     const auto files = temp.wavFiles();
     ASSERT_EQ (files.size(), 4);

@@ -5,10 +5,12 @@
 #include "engine/WavRecovery.h"
 #include "session/RecorderSession.h"
 #include "session/TakeRecovery.h"
+#include "support/KilledTake.h"
 #include "support/MessageLoop.h"
 #include "support/RiffReader.h"
 #include "support/TestFiles.h"
 #include "support/TestSignal.h"
+#include "support/WaveBytes.h"
 #include "ui/RecorderComponent.h"
 
 #include <gtest/gtest.h>
@@ -25,24 +27,7 @@ juce::MemoryBlock makeWave (bool rf64, int declared, int actual, int partial, bo
 {
     juce::MemoryOutputStream out;
     const auto dataBytes = (juce::int64) declared * 3;
-    out.write (rf64 ? "RF64" : "RIFF", 4);
-    out.writeInt (rf64 ? -1 : (int) (4 + 36 + 24 + 8 + dataBytes + (dataBytes & 1)));
-    out.write ("WAVE", 4);
-    out.write (rf64 ? "ds64" : "JUNK", 4);
-    out.writeInt (28);
-    out.writeInt64 (rf64 ? 4 + 36 + 24 + 8 + dataBytes + (dataBytes & 1) : 0);
-    out.writeInt64 (rf64 ? dataBytes : 0);
-    out.writeRepeatedByte (0, 12);
-    out.write ("fmt ", 4);
-    out.writeInt (16);
-    out.writeShort (1);
-    out.writeShort (1);
-    out.writeInt (48000);
-    out.writeInt (144000);
-    out.writeShort (3);
-    out.writeShort (24);
-    out.write ("data", 4);
-    out.writeInt (rf64 ? -1 : (int) dataBytes);
+    writeWaveHead (out, rf64, 4 + 36 + 24 + 8 + dataBytes + (dataBytes & 1), dataBytes);
 
     for (int i = 0; i < actual; ++i)
     {
@@ -150,13 +135,7 @@ TEST (Recovery, HeadersComeUpToEveryCompleteSampleAndClosedFilesStayAsTheyAre)
 TEST (Recovery, AKilledTakeIsMendedOnceAndOtherReadersAgree)
 {
     TempFolder temp;
-    juce::ChildProcess child;
-    ASSERT_TRUE (child.start (juce::StringArray { MOLVANE_RECORD_CHILD, temp.get().getFullPathName(), "8" }));
-    char text[9] = {};
-    ASSERT_EQ (child.readProcessOutput (text, 9), 9);
-    juce::Thread::sleep (2600);
-    ASSERT_TRUE (child.kill());
-    child.waitForProcessToFinish (5000);
+    ASSERT_GT (recordUntilKilled (temp.get(), 8, 2600), 0.0);
 
     // The child writes no log: one stands in for the session's, without its last line.
     const auto files = temp.wavFiles();

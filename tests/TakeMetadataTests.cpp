@@ -6,6 +6,7 @@
 #include "support/DiskRig.h"
 #include "support/RiffReader.h"
 #include "support/SmallDisk.h"
+#include "support/WaveBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -183,30 +184,8 @@ TEST (TakeMetadata, ChunksGoAfterTheDataOfRiffAndRf64AndNeverIntoAFileOfAnotherS
 
     // A small RF64 file, as one of over 4 GiB is laid out: sizes in ds64.
     juce::MemoryOutputStream rf64;
-    const auto riffBody = [] (juce::MemoryOutputStream& out, juce::int64 riffSize)
-    {
-        out.write ("RF64", 4);
-        out.writeInt (-1);
-        out.write ("WAVE", 4);
-        out.write ("ds64", 4);
-        out.writeInt (28);
-        out.writeInt64 (riffSize);
-        out.writeInt64 (6); // data bytes
-        out.writeInt64 (2); // samples
-        out.writeInt (0);
-        out.write ("fmt ", 4);
-        out.writeInt (16);
-        out.writeShort (1);
-        out.writeShort (1);
-        out.writeInt (48000);
-        out.writeInt (144000);
-        out.writeShort (3);
-        out.writeShort (24);
-        out.write ("data", 4);
-        out.writeInt (-1);
-        out.writeRepeatedByte (1, 6);
-    };
-    riffBody (rf64, 4 + 36 + 24 + 14);
+    writeWaveHead (rf64, true, 4 + 36 + 24 + 14, 6);
+    rf64.writeRepeatedByte (1, 6);
     const auto file = temp.get().getChildFile ("big.wav");
     file.replaceWithData (rf64.getData(), rf64.getDataSize());
 
@@ -221,7 +200,8 @@ TEST (TakeMetadata, ChunksGoAfterTheDataOfRiffAndRf64AndNeverIntoAFileOfAnotherS
 
     // A file whose size does not add up, and a file that is not a wave file, stay as they are.
     juce::MemoryOutputStream odd;
-    riffBody (odd, 12345);
+    writeWaveHead (odd, true, 12345, 6);
+    odd.writeRepeatedByte (1, 6);
     const auto other = temp.get().getChildFile ("other.wav");
     other.replaceWithData (odd.getData(), odd.getDataSize());
     const auto text = temp.get().getChildFile ("notes.txt");
