@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <unistd.h>
 
 namespace
@@ -99,6 +100,39 @@ TEST (DiskFailure, AStopWithTheDiskFarBehindWritesEverythingCaptured)
     EXPECT_EQ (recorded, 4 * 48000);
     juce::String problem;
     EXPECT_EQ (checkTake (temp.get(), 16, problem), recorded) << problem;
+}
+
+// Data and headers are forced to the disk (fdatasync) every few seconds for
+// every file, and once more when it is closed: a power cut loses only the
+// last seconds.
+TEST (DiskFailure, EveryFileReachesTheDiskAtLeastEveryFiveSeconds)
+{
+    TempFolder temp;
+    const auto log = temp.get().getChildFile ("syncs.txt");
+    const auto takes = temp.get().getChildFile ("takes");
+    takes.createDirectory();
+    const auto sanitizer = juce::SystemStats::getEnvironmentVariable ("ASAN_OPTIONS", {});
+    SpawnedProgram child ({ "env", "LD_PRELOAD=" MOLVANE_SLOW_WRITE, "MOLVANE_SYNC_LOG=" + log.getFullPathName(), "ASAN_OPTIONS=" + sanitizer + (sanitizer.isEmpty() ? "" : ":") + "verify_asan_link_order=0", MOLVANE_RECORD_CHILD, takes.getFullPathName(), "4", "9" });
+    ASSERT_TRUE (child.started());
+    const auto output = child.readOutput (60000);
+    EXPECT_EQ (child.waitForExit (5000), 0) << output;
+
+    std::map<juce::String, std::vector<juce::int64>> syncs;
+
+    for (const auto& line : juce::StringArray::fromLines (log.loadFileAsString().trim()))
+        if (line.contains ("/Killed_"))
+            syncs[line.fromFirstOccurrenceOf (" ", false, false)].push_back (line.getLargeIntValue());
+
+    ASSERT_EQ (syncs.size(), 4u) << log.loadFileAsString();
+
+    for (const auto& [file, times] : syncs)
+    {
+        SCOPED_TRACE (file);
+        EXPECT_GE (times.size(), 4u); // 9 s: every 2 s, and at the close
+
+        for (size_t i = 1; i < times.size(); ++i)
+            EXPECT_LE (times[i] - times[i - 1], 5000);
+    }
 }
 
 TEST (DiskFailure, AFullDiskCountsErrorsAndKeepsWhatWasWritten)

@@ -39,20 +39,25 @@ void DiskWriter::run()
         track->start();
 
     auto lastHeaderRefresh = juce::Time::getMillisecondCounter();
+    auto lastSync = lastHeaderRefresh;
 
     while (! threadShouldExit())
     {
         drainAll (false);
 
         // Keep every header current, so that a killed process still leaves valid
-        // files holding all but the last moments. No fsync: the page cache
-        // survives the process.
+        // files holding all but the last moments (the page cache survives the
+        // process), and force data and headers to the disk less often, so that
+        // a power cut does too.
         if (const auto now = juce::Time::getMillisecondCounter(); now - lastHeaderRefresh >= (juce::uint32) headerRefreshMs)
         {
+            const bool syncing = now - lastSync >= (juce::uint32) syncIntervalMs;
+
             for (auto& track : tracks)
-                track->refreshHeader();
+                track->refreshHeader (syncing, now);
 
             lastHeaderRefresh = now;
+            lastSync = syncing ? now : lastSync;
         }
 
         wait (passIntervalMs); // a stop request wakes it at once

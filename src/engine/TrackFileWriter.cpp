@@ -68,10 +68,15 @@ void TrackFileWriter::start()
     }
 }
 
-void TrackFileWriter::refreshHeader()
+void TrackFileWriter::refreshHeader (bool sync, juce::uint32 nowMs)
 {
-    if (writer != nullptr)
-        writer->flush();
+    if (writer == nullptr)
+        return;
+
+    writer->flush();
+
+    if (sync && ! stream->sync())
+        fail (nowMs);
 }
 
 void TrackFileWriter::close()

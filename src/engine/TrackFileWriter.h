@@ -50,7 +50,10 @@ public:
         (after the capture ended) everything, but a last stretch without arming. */
     void drain (bool final, juce::uint32 nowMs);
 
-    void refreshHeader();
+    /** Rewrites the open file's header for what it holds; with `sync`, then
+        forces data and header to the disk, and a failure there counts as a
+        failed write. */
+    void refreshHeader (bool sync, juce::uint32 nowMs);
 
     /** Closes the track's file at the end of the take. */
     void close();

@@ -2,11 +2,48 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WavFileStream.h"
 
-WavFileStream::WavFileStream (const juce::File& target) : file (target, 0) {}
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+WavFileStream::WavFileStream (const juce::File& target)
+    : fd (::open (target.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644))
+{
+}
 
 WavFileStream::~WavFileStream()
 {
+    if (fd < 0)
+        return;
+
     writePending();
+    sync();
+    ::close (fd);
+}
+
+bool WavFileStream::sync()
+{
+    return fd >= 0 && ::fdatasync (fd) == 0;
+}
+
+bool WavFileStream::writeAll (const void* data, size_t numBytes)
+{
+    for (auto* bytes = static_cast<const char*> (data); numBytes > 0;)
+    {
+        const auto written = ::write (fd, bytes, numBytes);
+
+        if (written < 0 && errno == EINTR)
+            continue;
+
+        if (written <= 0)
+            return false;
+
+        bytes += written;
+        numBytes -= (size_t) written;
+        position += written;
+    }
+
+    return true;
 }
 
 bool WavFileStream::writePending()
@@ -14,7 +51,7 @@ bool WavFileStream::writePending()
     if (pending.isEmpty())
         return true;
 
-    const bool ok = file.write (pending.getData(), pending.getSize());
+    const bool ok = writeAll (pending.getData(), pending.getSize());
     pending.reset();
     return ok;
 }
@@ -22,26 +59,27 @@ bool WavFileStream::writePending()
 void WavFileStream::flush()
 {
     writePending();
-    file.flush();
 }
 
-bool WavFileStream::setPosition (juce::int64 position)
+bool WavFileStream::setPosition (juce::int64 newPosition)
 {
-    return writePending() && file.setPosition (position);
-}
+    if (! writePending() || ::lseek (fd, (off_t) newPosition, SEEK_SET) != (off_t) newPosition)
+        return false;
 
-juce::int64 WavFileStream::getPosition()
-{
-    return file.getPosition() + (juce::int64) pending.getSize();
+    position = newPosition;
+    return true;
 }
 
 bool WavFileStream::write (const void* data, size_t numBytes)
 {
+    if (fd < 0)
+        return false;
+
     if (! writingSamples)
     {
         pending.append (data, numBytes);
         return true;
     }
 
-    return writePending() && file.write (data, numBytes);
+    return writePending() && writeAll (data, numBytes);
 }
