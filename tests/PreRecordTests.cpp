@@ -42,6 +42,12 @@ TEST (PreRecord, ATakeBeginsWithWhatCameBeforeRecAsFarAsTheDeviceRan)
         const juce::int64 first = c.secondsBeforeRec * rate - held;
         EXPECT_EQ (rig.engine.samplesCaptured(), held);
 
+        // The waveform lanes show the take from its first sample, so that its
+        // markers sit on the audio they mark.
+        const auto& wave = *rig.engine.getWaveformBuffer (0);
+        const auto columns = juce::jmin ((held + 511) / 512, (juce::int64) c.secondsBeforeRec * rate / 512);
+        EXPECT_EQ ((juce::int64) (wave.writeCount.load() - wave.takeStart.load()), columns);
+
         rig.feeder.feed (600);
         rig.engine.setArmed (2, true);
         rig.feeder.feed (400);

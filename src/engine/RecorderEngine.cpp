@@ -247,7 +247,6 @@ TakeDescription RecorderEngine::beginCapture (const TakeSettings& settings)
     {
         trackNames.add (getTrackName (i));
         armed.add (isArmed (i));
-        waveforms[(size_t) i]->reset();
         primary.reset (i);
 
         if (mirrored)
@@ -268,6 +267,9 @@ TakeDescription RecorderEngine::beginCapture (const TakeSettings& settings)
     take.history = history;
     take.preRecordSamples = preRecordSeconds > 0 ? history->length (history->capacity()) : 0;
     samplesRecorded.fetch_add (take.preRecordSamples);
+
+    for (int i = 0; i < count; ++i)
+        waveforms[(size_t) i]->startTake ((juce::uint32) (take.preRecordSamples + WaveformBuffer::samplesPerColumn - 1) / WaveformBuffer::samplesPerColumn);
     take.started = juce::Time::getCurrentTime() - juce::RelativeTime::seconds ((double) take.preRecordSamples / juce::jmax (1, take.sampleRate));
     take.folder = settings.folder;
     take.sessionName = settings.sessionName;

@@ -13,6 +13,9 @@
     writeCount with a release store. Readers (UI timers on the message thread)
     load writeCount with acquire order and read the last min(writeCount, 2048)
     columns, oldest first, at indices (writeCount - n + j) mod 2048.
+    takeStart, the count of columns before the running or last take's first
+    (with pre-record, columns written before REC belong to the take), is
+    written and read on the message thread.
 */
 struct WaveformBuffer
 {
@@ -32,13 +35,22 @@ struct WaveformBuffer
     void reset() noexcept
     {
         writeCount.store (0);
+        takeStart.store (0, std::memory_order_relaxed);
         bucketLow = 0.0f;
         bucketHigh = 0.0f;
         bucketCount = 0;
     }
 
+    /** A take begins `columnsBefore` columns ago (its pre-record), or now. */
+    void startTake (juce::uint32 columnsBefore) noexcept
+    {
+        const auto count = writeCount.load (std::memory_order_relaxed);
+        takeStart.store (count - juce::jmin (count, columnsBefore), std::memory_order_relaxed);
+    }
+
     std::array<Column, numColumns> columns {};
     std::atomic<juce::uint32> writeCount { 0 };
+    std::atomic<juce::uint32> takeStart { 0 };
     float bucketLow = 0.0f; // magnitude of the most negative sample of the column being built
     float bucketHigh = 0.0f; // highest sample of the column being built
     int bucketCount = 0; // samples already in the column being built

@@ -42,12 +42,13 @@ void TrackStrip::timerCallback()
     // we copy shows at the old end of the copy, which a display can live with.
     if (const auto* buffer = engine.getWaveformBuffer (trackIndex))
     {
-        const auto count = (int) buffer->writeCount.load (std::memory_order_acquire);
-        entries = juce::jmin (count, WaveformBuffer::numColumns);
-        firstEntry = count - entries;
+        const auto count = buffer->writeCount.load (std::memory_order_acquire);
+        const auto take = count - juce::jmin (count, buffer->takeStart.load (std::memory_order_relaxed));
+        entries = (int) juce::jmin (take, (juce::uint32) WaveformBuffer::numColumns);
+        firstEntry = (juce::int64) take - entries;
 
         for (int k = 0; k < entries; ++k)
-            waveform[(size_t) k] = buffer->columns[(size_t) ((count - entries + k) % WaveformBuffer::numColumns)];
+            waveform[(size_t) k] = buffer->columns[(size_t) ((count - (juce::uint32) entries + (juce::uint32) k) % WaveformBuffer::numColumns)];
     }
 
     repaint();
