@@ -8,11 +8,6 @@
 set -euo pipefail
 . "$(dirname "$0")/session.sh"
 
-http() { curl -s --max-time 5 "http://127.0.0.1:8080/_/$1"; }
-wait_state() {
-  for _ in $(seq 50); do [ "$(http TRANSPORT | cut -f2)" = "$1" ] && return 0; sleep 0.1; done
-  echo "transport never reached state $1"; return 1
-}
 markers_in_log() { grep -c '  marker [0-9]' "$folder"/*.log || true; }
 expect_markers() {
   for _ in $(seq 30); do [ "$(markers_in_log)" = "$1" ] && return 0; sleep 0.1; done

@@ -8,11 +8,6 @@
 set -euo pipefail
 . "$(dirname "$0")/session.sh"
 
-http() { curl -s --max-time 5 "http://127.0.0.1:8080/_/$1"; }
-wait_state() {
-  for _ in $(seq 50); do [ "$(http TRANSPORT | cut -f2)" = "$1" ] && return 0; sleep 0.1; done
-  echo "transport never reached state $1"; return 1
-}
 
 mirror="$home/Mirror"
 mkdir -p "$mirror" "$home/.config/Molvane"
@@ -56,11 +51,10 @@ echo "$result"
 samples=$(echo "$result" | sed -n 's/.* files of \([0-9]*\) samples.*/\1/p')
 [ "$samples" -ge $((8 * 48000)) ] || { echo "the take holds $samples samples: no pre-record"; exit 1; }
 
-# The same files, byte for byte, in both folders (the mended take aside).
-for f in "$folder"/*; do
-  for _ in $(seq 50); do [ -f "$mirror/${f##*/}" ] && cmp -s "$f" "$mirror/${f##*/}" && break; sleep 0.1; done
-  cmp "$f" "$mirror/${f##*/}"
-done
-[ "$(ls "$folder" | wc -l)" = "$(ls "$mirror" | grep -vc '^Old_')" ]
+# Once the log has its last lines: the same files, byte for byte, in both
+# folders (the mended take aside).
+for _ in $(seq 100); do grep -q "mirror written" "$folder"/*.log && break; sleep 0.1; done
 grep "mirror written: .* 0 write errors, 0 samples dropped" "$folder"/*.log
+for f in "$folder"/*; do cmp "$f" "$mirror/${f##*/}"; done
+[ "$(ls "$folder" | wc -l)" = "$(ls "$mirror" | grep -vc '^Old_')" ]
 ls -l "$folder" "$mirror"

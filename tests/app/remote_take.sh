@@ -7,12 +7,7 @@ set -euo pipefail
 . "$(dirname "$0")/session.sh"
 open_recorder
 
-http() { curl -s --max-time 5 "http://127.0.0.1:8080/_/$1"; }
 transport_state() { http TRANSPORT | cut -f2; }
-wait_state() {
-  for _ in $(seq 50); do [ "$(transport_state)" = "$1" ] && return 0; sleep 0.1; done
-  echo "transport never reached state $1"; return 1
-}
 check_and_file_away() {
   check_take "$folder"
   ls -l "$folder"

@@ -40,6 +40,14 @@ find_window() {
 }
 screenshot() { timeout 10 import -window "$window" "$1"; }
 
+# The web remote on port 8080: a command's answer, and waiting for the
+# transport's state (0 stopped, 5 recording).
+http() { curl -s --max-time 5 "http://127.0.0.1:8080/_/$1"; }
+wait_state() {
+  for _ in $(seq 50); do [ "$(http TRANSPORT | cut -f2)" = "$1" ] && return 0; sleep 0.1; done
+  echo "transport never reached state $1"; return 1
+}
+
 # The take in FOLDER checked against the signal; a STOP leaves the disk a
 # moment to write the last of it, so a failing check is repeated for a while.
 check_take() {

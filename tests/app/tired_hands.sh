@@ -13,7 +13,6 @@ if [ "$(id -u)" = 0 ]; then
   mount -t tmpfs -o size=1g molvane-small "$home/Desktop"
 fi
 
-http() { curl -s --max-time 5 "http://127.0.0.1:8080/_/$1"; }
 recording() { [ "$(http TRANSPORT | cut -f2)" = 5 ]; }
 expect_recording() { recording || { echo "the take ended: $1"; exit 1; }; }
 expect_stopped() { ! recording || { echo "still recording: $1"; exit 1; }; }
