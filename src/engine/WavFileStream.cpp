@@ -17,7 +17,6 @@ WavFileStream::~WavFileStream()
         return;
 
     writePending();
-    sync();
     ::close (fd);
 }
 

@@ -12,7 +12,8 @@
     everything else (the header and its rewrites, many small pieces) is
     gathered in memory and written at the next seek, flush or close. Nothing
     here waits for the disk but sync(), which forces data and header to it
-    (fdatasync), when its owner chooses; a close syncs too.
+    (fdatasync), when its owner chooses. (A closed file is forced to the disk
+    with the chunks that follow its data: WaveChunks::appendToClosedFile.)
 
     Owned by its writer; the disk thread alone uses it. Its owner marks the
     sample data with setWritingSamples around the writer's write().
@@ -23,8 +24,8 @@ public:
     /** Makes the file, which must not exist yet. */
     explicit WavFileStream (const juce::File& file);
 
-    /** Writes what is gathered (the writer's last header comes just before),
-        syncs and closes. */
+    /** Writes what is gathered (the writer's last header comes just before)
+        and closes. */
     ~WavFileStream() override;
 
     bool openedOk() const noexcept { return fd >= 0; }

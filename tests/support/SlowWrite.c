@@ -4,7 +4,7 @@
    A slow disk for the tests, loaded with LD_PRELOAD: every write() to a file
    whose name ends in ".wav" first sleeps MOLVANE_SLOW_WRITE_MS milliseconds;
    with MOLVANE_SLOW_WRITE_DIR, only those whose path begins with it. With
-   MOLVANE_SYNC_LOG, every fdatasync() of such a file adds a line
+   MOLVANE_SYNC_LOG, every fdatasync() or fsync() of such a file adds a line
    "<milliseconds> <path>" to that log. Other files, pipes and sockets are
    untouched. */
 #define _GNU_SOURCE
@@ -55,6 +55,31 @@ ssize_t write (int fd, const void* data, size_t size)
     return realWrite (fd, data, size);
 }
 
+/* A line in the sync log for a chosen file. */
+static void logSync (int fd)
+{
+    const char* logPath = getenv ("MOLVANE_SYNC_LOG");
+    char path[4096];
+
+    if (realWrite == NULL)
+        realWrite = (ssize_t (*) (int, const void*, size_t)) dlsym (RTLD_NEXT, "write");
+
+    if (logPath == NULL || ! isChosen (fd, path, sizeof path))
+        return;
+
+    struct timespec now;
+    clock_gettime (CLOCK_MONOTONIC, &now);
+    char line[4200];
+    const int n = snprintf (line, sizeof line, "%lld %s\n", (long long) now.tv_sec * 1000 + now.tv_nsec / 1000000, path);
+    const int log = open (logPath, O_WRONLY | O_APPEND | O_CREAT, 0644);
+
+    if (log >= 0)
+    {
+        realWrite (log, line, (size_t) n);
+        close (log);
+    }
+}
+
 int fdatasync (int fd)
 {
     static int (*realSync) (int);
@@ -62,26 +87,17 @@ int fdatasync (int fd)
     if (realSync == NULL)
         realSync = (int (*) (int)) dlsym (RTLD_NEXT, "fdatasync");
 
-    if (realWrite == NULL)
-        realWrite = (ssize_t (*) (int, const void*, size_t)) dlsym (RTLD_NEXT, "write");
+    logSync (fd);
+    return realSync (fd);
+}
 
-    const char* logPath = getenv ("MOLVANE_SYNC_LOG");
-    char path[4096];
+int fsync (int fd)
+{
+    static int (*realSync) (int);
 
-    if (logPath != NULL && isChosen (fd, path, sizeof path))
-    {
-        struct timespec now;
-        clock_gettime (CLOCK_MONOTONIC, &now);
-        char line[4200];
-        const int n = snprintf (line, sizeof line, "%lld %s\n", (long long) now.tv_sec * 1000 + now.tv_nsec / 1000000, path);
-        const int log = open (logPath, O_WRONLY | O_APPEND | O_CREAT, 0644);
+    if (realSync == NULL)
+        realSync = (int (*) (int)) dlsym (RTLD_NEXT, "fsync");
 
-        if (log >= 0)
-        {
-            realWrite (log, line, (size_t) n);
-            close (log);
-        }
-    }
-
+    logSync (fd);
     return realSync (fd);
 }
