@@ -70,7 +70,7 @@ void DiskWriter::run()
     drainAll (true);
 
     for (auto i = tracks.size(); i > 0; --i)
-        tracks[i - 1]->close();
+        tracks[i - 1]->finishTake();
 
     if (take.history != nullptr)
         take.history->release();

@@ -79,7 +79,7 @@ void TrackFileWriter::refreshHeader (bool sync, juce::uint32 nowMs)
         fail (nowMs);
 }
 
-void TrackFileWriter::close()
+void TrackFileWriter::finishTake()
 {
     closeFile (true);
 }

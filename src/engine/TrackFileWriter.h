@@ -56,7 +56,7 @@ public:
     void refreshHeader (bool sync, juce::uint32 nowMs);
 
     /** Closes the track's file at the end of the take. */
-    void close();
+    void finishTake();
 
 private:
     juce::int64 samplesReady (bool final) const;

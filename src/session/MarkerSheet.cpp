@@ -14,7 +14,7 @@ juce::String quoted (const juce::String& text)
 
 void MarkerSheet::begin (const juce::Array<juce::File>& takeFolders)
 {
-    file.close();
+    file.end();
     folders = takeFolders;
 }
 
@@ -23,13 +23,13 @@ void MarkerSheet::add (const TakeDescription& take, const TakeMarker& marker)
     // Made at the first marker; the take log holds the markers too.
     if (! file.isOpen())
     {
-        if (! file.open (folders, take.takeStem + suffix))
+        if (! file.create (folders, take.takeStem + suffix))
             return;
 
-        file.write (juce::String (heading) + "\n");
+        file.addText (juce::String (heading) + "\n");
     }
 
     const auto& t = marker.time;
-    file.write (juce::String (marker.number) + "," + quoted (marker.name) + "," + juce::String (marker.position) + ","
-                + StatusText::formatSamples (marker.position, take.sampleRate) + "," + t.formatted ("%H:%M:%S.") + juce::String (t.getMilliseconds()).paddedLeft ('0', 3) + "\n");
+    file.addText (juce::String (marker.number) + "," + quoted (marker.name) + "," + juce::String (marker.position) + ","
+                  + StatusText::formatSamples (marker.position, take.sampleRate) + "," + t.formatted ("%H:%M:%S.") + juce::String (t.getMilliseconds()).paddedLeft ('0', 3) + "\n");
 }

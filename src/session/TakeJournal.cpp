@@ -21,7 +21,7 @@ void TakeJournal::begin (const juce::String& deviceDescription, const juce::Arra
 
     // A log that cannot be made is left out: the take's files report the disk's trouble themselves.
     const auto& take = engine.getTake();
-    file.open (takeFolders, take.takeStem + ".log");
+    file.create (takeFolders, take.takeStem + ".log");
 
     dropsSeen.assign (take.tracks.size(), 0);
     errorsSeen = 0;
@@ -129,10 +129,10 @@ void TakeJournal::written()
         note ("mirror written: " + juce::String (engine.mirrorBytesWritten()) + " bytes of audio, "
               + juce::String (engine.mirrorWriteErrors()) + " write errors, " + juce::String (engine.mirrorDroppedSamples()) + " samples dropped");
 
-    file.close();
+    file.end();
 }
 
 void TakeJournal::writeLine (const juce::String& text)
 {
-    file.write (text + "\n");
+    file.addText (text + "\n");
 }

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TakeTextFile.h"
 
-bool TakeTextFile::open (const juce::Array<juce::File>& folders, const juce::String& name)
+bool TakeTextFile::create (const juce::Array<juce::File>& folders, const juce::String& name)
 {
     copies.clear();
 
@@ -17,7 +17,7 @@ bool TakeTextFile::open (const juce::Array<juce::File>& folders, const juce::Str
     return isOpen();
 }
 
-void TakeTextFile::write (const juce::String& text)
+void TakeTextFile::addText (const juce::String& text)
 {
     for (auto& copy : copies)
     {

@@ -20,13 +20,13 @@ public:
     TakeTextFile() = default;
 
     /** Makes `name` anew in each folder; false if none could be made. */
-    bool open (const juce::Array<juce::File>& folders, const juce::String& name);
+    bool create (const juce::Array<juce::File>& folders, const juce::String& name);
 
     bool isOpen() const noexcept { return ! copies.empty(); }
 
-    void write (const juce::String& text);
+    void addText (const juce::String& text);
 
-    void close() { copies.clear(); }
+    void end() { copies.clear(); }
 
 private:
     std::vector<std::unique_ptr<juce::FileOutputStream>> copies;
