@@ -264,6 +264,26 @@ TEST (DiskWriter, DroppedBlocksBecomeSilenceInTheirPlace)
     }
 }
 
+// A device that starts at another rate ends the take; what the rings still
+// hold (here less than one write, which waits for the final pass) is written.
+TEST (DiskWriter, ATakeEndedByADeviceAtAnotherRateKeepsWhatItCaptured)
+{
+    DiskRig rig (48000.0, 512, 2, projectWith ({ { "A", 0, true }, { "B", 1, true } }));
+    rig.start();
+    rig.feeder.feed (4096);
+
+    FakeAudioDevice faster (96000.0, 512, 2);
+    rig.engine.audioDeviceAboutToStart (&faster);
+    EXPECT_FALSE (rig.engine.isRecording());
+    rig.engine.waitUntilFinished();
+
+    const auto files = rig.temp.wavFiles();
+    ASSERT_EQ (files.size(), 2);
+
+    for (int slot = 0; slot < 2; ++slot)
+        EXPECT_EQ (readWav (files[slot]).samples, DiskRig::expected (slot, 0, 4096)) << slot;
+}
+
 TEST (DiskWriter, AFileThatCannotBeOpenedCountsAsAnErrorAtOnce)
 {
     DiskRig rig (48000.0, 512, 1, projectWith ({ { "A", 0, true }, { "B", 0, true }, { "C", 0, false } }));
