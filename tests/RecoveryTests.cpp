@@ -62,6 +62,13 @@ std::vector<int> firstSamples (int count)
     return v;
 }
 
+// As a take left open looks when the recorder looks again: written to a while ago.
+void age (const juce::File& folder)
+{
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false))
+        file.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (1));
+}
+
 juce::String checksum (const juce::File& file)
 {
     juce::MemoryBlock data;
@@ -144,6 +151,13 @@ TEST (Recovery, AKilledTakeIsMendedOnceAndOtherReadersAgree)
     const auto log = temp.get().getChildFile (stem + ".log");
     log.replaceWithText ("Molvane take " + stem + "\n");
 
+    // Files written to in the last seconds belong to a take being written.
+    const auto before = checksum (files[0]);
+    EXPECT_TRUE (TakeRecovery::recoverFolder (temp.get(), {}).empty());
+    EXPECT_EQ (checksum (files[0]), before);
+    EXPECT_FALSE (log.loadFileAsString().contains (TakeRecovery::recoveredText));
+
+    age (temp.get());
     const auto found = TakeRecovery::recoverFolder (temp.get(), {});
     ASSERT_EQ (found.size(), 1u);
     EXPECT_EQ (found[0].name, stem);
@@ -187,6 +201,7 @@ TEST (Recovery, TheScreenTellsOnceWithoutAsking)
     const auto bytes = makeWave (false, 100, 24100, 0, false);
     temp.get().getChildFile ("Gig_20261213_200000_Kick.wav").replaceWithData (bytes.getData(), bytes.getSize());
     temp.get().getChildFile ("Gig_20261213_200000.log").replaceWithText ("Molvane take Gig_20261213_200000\n");
+    age (temp.get());
 
     juce::AudioDeviceManager deviceManager;
     RecorderSession session (deviceManager);

@@ -55,22 +55,36 @@ std::vector<TakeRecovery::Take> TakeRecovery::recoverFolder (const juce::File& f
             openLogs.add (log);
     }
 
-    for (const auto& wav : folder.findChildFiles (juce::File::findFiles, false, "*.wav"))
+    // A take with any file written to lately is being written: all of it waits.
+    const auto wavs = folder.findChildFiles (juce::File::findFiles, false, "*.wav");
+    const auto liveSince = juce::Time::getCurrentTime() - juce::RelativeTime::seconds (liveSeconds);
+    juce::StringArray liveTakes { runningStem };
+
+    for (const auto& wav : wavs)
+        if (wav.getLastModificationTime() > liveSince)
+            liveTakes.add (takeOf (wav, logStems));
+
+    for (const auto& wav : wavs)
     {
-        if (belongsTo (wav.getFileName(), runningStem))
+        const auto take = takeOf (wav, logStems);
+
+        if (belongsTo (wav.getFileName(), runningStem) || liveTakes.contains (take))
             continue;
 
         if (const auto result = WavRecovery::recover (wav); result.samplesAdded > 0)
         {
-            auto& take = entryFor (takes, takeOf (wav, logStems));
-            take.files += 1;
-            take.secondsAdded = juce::jmax (take.secondsAdded, (double) result.samplesAdded / juce::jmax (1.0, result.sampleRate));
+            auto& entry = entryFor (takes, take);
+            entry.files += 1;
+            entry.secondsAdded = juce::jmax (entry.secondsAdded, (double) result.samplesAdded / juce::jmax (1.0, result.sampleRate));
         }
     }
 
     // The log's line makes it closed: a second look finds nothing.
     for (const auto& log : openLogs)
     {
+        if (liveTakes.contains (log.getFileNameWithoutExtension()) || log.getLastModificationTime() > liveSince)
+            continue;
+
         const auto& take = entryFor (takes, log.getFileNameWithoutExtension());
         const auto now = juce::Time::getCurrentTime();
         juce::FileOutputStream out (log);

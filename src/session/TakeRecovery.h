@@ -13,14 +13,18 @@
     line that says what was recovered. A second look changes nothing.
 
     Pure functions of the folder, on any thread (the session runs them off the
-    message thread). The running take, whose files are open, is named so that
-    it is left alone.
+    message thread). A take being written is left alone: the running take,
+    named by the caller, and any take with a file written to in the last
+    liveSeconds (a take that has just started, or another program's).
 */
 namespace TakeRecovery
 {
 /** What the log of a closed take says, last or after the end of the writing. */
 inline const char* const writtenText = "all files written";
 inline const char* const recoveredText = "recovered:";
+
+/** A file of a take that is being written changes at least every second. */
+constexpr double liveSeconds = 10.0;
 
 struct Take
 {

@@ -29,6 +29,7 @@ head += b"data" + struct.pack("<I", 3000)
 open(sys.argv[1], "wb").write(head + data)
 PY
 echo "Molvane take Old_20261212_200000" >"$mirror/Old_20261212_200000.log"
+touch -d "1 hour ago" "$mirror"/Old_*
 
 open_recorder
 for _ in $(seq 50); do grep -q "recovered:" "$mirror/Old_20261212_200000.log" && break; sleep 0.1; done
