@@ -29,7 +29,6 @@ void MarkerSheet::add (const TakeDescription& take, const TakeMarker& marker)
         file.addText (juce::String (heading) + "\n");
     }
 
-    const auto& t = marker.time;
     file.addText (juce::String (marker.number) + "," + quoted (marker.name) + "," + juce::String (marker.position) + ","
-                  + StatusText::formatSamples (marker.position, take.sampleRate) + "," + t.formatted ("%H:%M:%S.") + juce::String (t.getMilliseconds()).paddedLeft ('0', 3) + "\n");
+                  + StatusText::formatSamples (marker.position, take.sampleRate) + "," + StatusText::formatClockTime (marker.time, false) + "\n");
 }

@@ -25,6 +25,11 @@ juce::String formatSamples (juce::int64 samples, double rate)
     return formatMilliseconds (samples * 1000 / juce::jmax ((juce::int64) 1, (juce::int64) rate));
 }
 
+juce::String formatClockTime (const juce::Time& time, bool withDate)
+{
+    return time.formatted (withDate ? "%Y-%m-%d %H:%M:%S." : "%H:%M:%S.") + juce::String (time.getMilliseconds()).paddedLeft ('0', 3);
+}
+
 juce::String formatBytes (juce::int64 bytes)
 {
     return bytes >= 1048576 ? juce::String (bytes / 1048576) + " MB" : juce::String (bytes / 1024) + " KB";

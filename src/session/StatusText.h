@@ -24,6 +24,10 @@ constexpr float bufferWarningFill = 0.8f;
 void formatTime (double seconds, juce::String& out);
 juce::String formatMilliseconds (juce::int64 milliseconds);
 
+/** A wall-clock time as the take's log and markers sheet write it:
+    "YYYY-MM-DD HH:MM:SS.mmm", or "HH:MM:SS.mmm" without the date. */
+juce::String formatClockTime (const juce::Time& time, bool withDate = true);
+
 /** The same for a take position, `samples` at `rate`, in exact integer steps. */
 juce::String formatSamples (juce::int64 samples, double rate);
 

@@ -1,15 +1,8 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TakeJournal.h"
+#include "StatusText.h"
 #include "TakeRecovery.h"
-
-namespace
-{
-juce::String clockTime (const juce::Time& t)
-{
-    return t.formatted ("%Y-%m-%d %H:%M:%S.") + juce::String (t.getMilliseconds()).paddedLeft ('0', 3);
-}
-} // namespace
 
 TakeJournal::TakeJournal (const RecorderEngine& e) : engine (e) {}
 
@@ -32,7 +25,7 @@ void TakeJournal::begin (const juce::String& deviceDescription, const juce::Arra
     audioMissingSeen = false;
 
     writeLine ("Molvane take " + take.takeStem);
-    writeLine ("started " + clockTime (take.started));
+    writeLine ("started " + StatusText::formatClockTime (take.started));
 
     if (take.preRecordSamples > 0)
         writeLine ("pre-record: " + juce::String (take.preRecordSamples) + " samples before REC");
@@ -111,7 +104,7 @@ void TakeJournal::poll (bool audioMissing, int xRuns)
 
 void TakeJournal::note (const juce::String& text)
 {
-    writeLine (clockTime (juce::Time::getCurrentTime()) + "  " + text);
+    writeLine (StatusText::formatClockTime (juce::Time::getCurrentTime()) + "  " + text);
 }
 
 void TakeJournal::stopped()

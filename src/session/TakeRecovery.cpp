@@ -1,6 +1,7 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TakeRecovery.h"
+#include "StatusText.h"
 #include "engine/WavRecovery.h"
 
 namespace
@@ -86,12 +87,11 @@ std::vector<TakeRecovery::Take> TakeRecovery::recoverFolder (const juce::File& f
             continue;
 
         const auto& take = entryFor (takes, log.getFileNameWithoutExtension());
-        const auto now = juce::Time::getCurrentTime();
         juce::FileOutputStream out (log);
 
         if (out.openedOk())
         {
-            out << now.formatted ("%Y-%m-%d %H:%M:%S.") << juce::String (now.getMilliseconds()).paddedLeft ('0', 3) << "  " << recoveredText
+            out << StatusText::formatClockTime (juce::Time::getCurrentTime()) << "  " << recoveredText
                 << " the take was not closed; " << take.files << " files brought up to their last complete sample, "
                 << juce::String (take.secondsAdded, 3) << " s added\n";
             out.flush();
