@@ -61,7 +61,7 @@ void eightStrips (benchmark::State& state)
     {
         strips.push_back (std::make_unique<TrackStrip> (i, scene().session));
         strips.back()->setBounds (0, i * 68, viewWidth, 68);
-        strips.back()->timerCallback();
+        strips.back()->advance (true);
         view.addAndMakeVisible (*strips.back());
     }
 
@@ -73,7 +73,7 @@ void meterBridge (benchmark::State& state)
 {
     AllMetersPanel bridge (scene().engine);
     bridge.setSize (viewWidth, bridge.getPreferredHeight (viewWidth));
-    bridge.timerCallback();
+    bridge.advance (true);
 
     juce::Image image (juce::Image::ARGB, viewWidth, viewHeight, true, juce::SoftwareImageType());
     paintInto (image, bridge, state);

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AllMetersPanel.h"
 #include "MeterPalette.h"
+#include "Painting.h"
 #include "TextFit.h"
 #include "platform/JuceCompat.h"
 
@@ -16,7 +17,14 @@ namespace BridgeColours
 } // namespace BridgeColours
 
 constexpr int inset = 4;
-constexpr int wellHeight = 74;
+constexpr int wellTop = 27, wellHeight = 74; // in a card
+constexpr int readoutTop = 105, readoutHeight = 18;
+constexpr int levelsBottom = 121; // just above the card's outline
+
+juce::Rectangle<int> wellOf (int cx, int cy, int cw)
+{
+    return { cx + 12, cy + wellTop, juce::jmax (0, cw - 24), wellHeight };
+}
 
 // A meter position as a bar height in pixels, halves away from zero.
 int barHeight (float position)
@@ -33,6 +41,8 @@ AllMetersPanel::AllMetersPanel (RecorderEngine& e)
     for (int slot = 0; slot < RecorderEngine::maxTracks; ++slot)
         headers.emplace_back (slot);
 
+    // Every pixel is drawn here: nothing behind the bridge is painted.
+    setOpaque (true);
     startTimerHz (30);
 }
 
@@ -60,45 +70,125 @@ int AllMetersPanel::getPreferredHeight (int width) const
 
 void AllMetersPanel::timerCallback()
 {
+    for (const auto& area : advance (isShowing()))
+        repaint (area);
+}
+
+// A card out of the viewport's view is repainted for nothing: the viewport
+// drops what falls outside it.
+juce::RectangleList<int> AllMetersPanel::advance (bool onScreen)
+{
+    juce::RectangleList<int> changed;
+
     for (int i = 0; i < meterCount(); ++i)
+    {
         meters[(size_t) i].tick (engine.getPPMLevel (i), engine.getVULevel (i));
 
-    repaint();
+        if (! onScreen)
+            continue;
+
+        const auto cell = cellOf (i);
+
+        if (CardLook look { engine.isArmed (i), engine.getTrackName (i) }; ! (look == shownLooks[(size_t) i]))
+        {
+            shownLooks[(size_t) i] = std::move (look);
+            changed.add (cell);
+        }
+
+        if (auto levels = levelsOf (i); ! (levels == shownLevels[(size_t) i]))
+        {
+            shownLevels[(size_t) i] = std::move (levels);
+            changed.add (levelsAreaOf (cell));
+        }
+    }
+
+    return changed;
+}
+
+juce::Rectangle<int> AllMetersPanel::cellOf (int slot) const
+{
+    const int columns = columnsForWidth (getWidth());
+    const int cellWidth = juce::jmax (0, getWidth() - 2 * inset) / columns;
+    return { inset + (slot % columns) * cellWidth, inset + (slot / columns) * rowHeight, cellWidth, rowHeight };
+}
+
+// The meter's well and the readout under it, inside the card's frame.
+juce::Rectangle<int> AllMetersPanel::levelsAreaOf (juce::Rectangle<int> cell)
+{
+    return { cell.getX() + 7, cell.getY() + wellTop, juce::jmax (0, cell.getWidth() - 14), levelsBottom - wellTop };
+}
+
+AllMetersPanel::CardLevels AllMetersPanel::levelsOf (int slot) const
+{
+    const auto& meter = meters[(size_t) slot];
+    const float v = MeterMath::linToMeterPos (meter.displayVu);
+    const float p = MeterMath::linToMeterPos (meter.displayPpm);
+    const float q = MeterMath::peakMarkerPos (meter.peakHold);
+    return { v > 0.0f ? barHeight (v) : -1,
+             barHeight (p),
+             (p > 0.0f ? 1 : 0) + (p > MeterMath::yellowFrom ? 1 : 0) + (p > MeterMath::redFrom ? 1 : 0),
+             q >= 0.0f ? barHeight (q) : -1,
+             MeterMath::levelToDbString (meter.displayPpm) };
 }
 
 void AllMetersPanel::paint (juce::Graphics& g)
 {
-    g.fillAll (BridgeColours::background);
-
-    const int columns = columnsForWidth (getWidth());
-    const int cellWidth = juce::jmax (0, getWidth() - 2 * inset) / columns;
-
-    // Inside a viewport only a few rows are visible: skip the cards outside the clip.
     const auto clip = g.getClipBounds();
 
-    for (int i = 0; i < meterCount(); ++i)
-    {
-        const juce::Rectangle<int> cell (inset + (i % columns) * cellWidth, inset + (i / columns) * rowHeight, cellWidth, rowHeight);
+    // The background around the cards; each card draws its own cell, so that
+    // a tick that repaints only meters and readouts passes over them once.
+    const int count = meterCount();
+    const int columns = columnsForWidth (getWidth());
+    const auto firstCell = cellOf (0);
+    juce::RectangleList<int> outside (getLocalBounds());
+    outside.subtract (firstCell.withSize (firstCell.getWidth() * columns, rowHeight * (count / columns)));
+    outside.subtract (cellOf (count - count % columns).withWidth (firstCell.getWidth() * (count % columns)));
+    g.setColour (BridgeColours::background);
+    g.fillRectList (outside);
 
-        if (cell.intersects (clip))
-            drawCard (g, i, cell.getX(), cell.getY(), cellWidth);
+    // Inside a viewport only a few rows are visible: skip the cards outside the clip.
+    for (int i = 0; i < count; ++i)
+    {
+        const auto cell = cellOf (i);
+
+        if (! cell.intersects (clip))
+            continue;
+
+        // Each card on its own clip, so that its many fills look at its own
+        // pieces of the repainted area only.
+        juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (cell);
+
+        if (levelsAreaOf (cell).contains (g.getClipBounds()))
+            drawCardLevels (g, i, cell.getX(), cell.getY(), cell.getWidth());
+        else
+            drawCard (g, i, cell.getX(), cell.getY(), cell.getWidth());
     }
 }
 
 void AllMetersPanel::drawCard (juce::Graphics& g, int slot, int cx, int cy, int cw) const
 {
-    const auto& meter = meters[(size_t) slot];
-
+    g.setColour (BridgeColours::background);
+    g.fillRect (cx, cy, cw, rowHeight);
     g.setColour (BridgeColours::card);
     g.fillRoundedRectangle ((float) cx + 3.0f, (float) cy + 3.0f, (float) juce::jmax (0, cw - 6), 120.0f, 3.0f);
     g.setColour (BridgeColours::outline);
     g.drawRoundedRectangle ((float) cx + 3.5f, (float) cy + 3.5f, (float) juce::jmax (0, cw - 7), 119.0f, 3.0f, 1.0f);
 
     drawCardHeader (g, slot, cx, cy, cw);
+    drawCardLevels (g, slot, cx, cy, cw);
+}
+
+// Over its own background, so that it can be drawn alone.
+void AllMetersPanel::drawCardLevels (juce::Graphics& g, int slot, int cx, int cy, int cw) const
+{
+    const auto& meter = meters[(size_t) slot];
+    const auto area = levelsAreaOf ({ cx, cy, cw, rowHeight });
+    Painting::fillAround (g, area, wellOf (cx, cy, cw), BridgeColours::card);
 
     g.setColour (BridgeColours::readout);
     g.setFont (JuceCompat::monoFont (9.0f));
-    g.drawText (MeterMath::levelToDbString (meter.displayPpm) + " dB", cx + 7, cy + 105, juce::jmax (0, cw - 14), 18, juce::Justification::centred, true);
+    g.drawText (MeterMath::levelToDbString (meter.displayPpm) + " dB", area.getX(), cy + readoutTop, area.getWidth(), readoutHeight, juce::Justification::centred, true);
 
     drawCardMeter (g, meter, cx, cy, cw);
 }
@@ -153,7 +243,8 @@ void AllMetersPanel::CardHeader::fit (const juce::String& name, int width)
 void AllMetersPanel::drawCardMeter (juce::Graphics& g, const MeterMath::Ballistics& meter, int cx, int cy, int cw) const
 {
     const auto& palette = MeterPalettes::bridge;
-    const int wellX = cx + 12, wellY = cy + 27, wellWidth = juce::jmax (0, cw - 24);
+    const auto well = wellOf (cx, cy, cw);
+    const int wellX = well.getX(), wellY = well.getY(), wellWidth = well.getWidth();
     const int bottom = wellY + wellHeight;
     g.setColour (palette.well);
     g.fillRect (wellX, wellY, wellWidth, wellHeight);

@@ -15,7 +15,10 @@
     number, name, a vertical PPM meter with VU underlay and peak line, and a dB
     readout.
 
-    Message thread only. Polls the engine 30 times a second and repaints.
+    Message thread only. Polls the engine 30 times a second and repaints only
+    what changed: a card's meter and readout when one of their pixels or the
+    readout's text moves, the whole card when its arming or name does; nothing
+    while the bridge is hidden (its meters' ballistics keep going).
 */
 class AllMetersPanel final : public juce::Component,
                              public juce::Timer
@@ -40,8 +43,33 @@ public:
     void resized() override;
     void timerCallback() override;
 
+    /** One tick: advances every meter and, when `onScreen`, returns the areas
+        whose pixels that changed. */
+    juce::RectangleList<int> advance (bool onScreen);
+
 private:
+    /** What a card shows, kept from the last tick to tell what changed. */
+    struct CardLook
+    {
+        bool armed = false;
+        juce::String name;
+        bool operator== (const CardLook& other) const { return armed == other.armed && name == other.name; }
+    };
+
+    /** The pixels of a card's meter follow from these, its readout from the text. */
+    struct CardLevels
+    {
+        int vu = -1, ppm = 0, zones = 0, peak = -1;
+        juce::String readout;
+        bool operator== (const CardLevels& other) const { return vu == other.vu && ppm == other.ppm && zones == other.zones && peak == other.peak && readout == other.readout; }
+    };
+
+    juce::Rectangle<int> cellOf (int slot) const;
+    static juce::Rectangle<int> levelsAreaOf (juce::Rectangle<int> cell);
+    CardLevels levelsOf (int slot) const;
+
     void drawCard (juce::Graphics& g, int slot, int cx, int cy, int cw) const;
+    void drawCardLevels (juce::Graphics& g, int slot, int cx, int cy, int cw) const;
     void drawCardHeader (juce::Graphics& g, int slot, int cx, int cy, int cw) const;
     void drawCardMeter (juce::Graphics& g, const MeterMath::Ballistics& meter, int cx, int cy, int cw) const;
 
@@ -62,6 +90,8 @@ private:
     RecorderEngine& engine;
     std::array<MeterMath::Ballistics, RecorderEngine::maxTracks> meters {};
     mutable std::vector<CardHeader> headers; // one per slot, made once
+    std::array<CardLook, RecorderEngine::maxTracks> shownLooks {};
+    std::array<CardLevels, RecorderEngine::maxTracks> shownLevels {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AllMetersPanel)
 };

@@ -299,7 +299,7 @@ void RecorderComponent::buildTrackList()
     for (int i = 0; i < n; ++i)
     {
         auto* strip = strips.add (std::make_unique<TrackStrip> (i, session));
-        strip->zoom = zoom;
+        strip->setZoom (zoom);
         trackList.addAndMakeVisible (strip);
     }
 
@@ -340,7 +340,7 @@ void RecorderComponent::updateOscButton()
 void RecorderComponent::applyZoom()
 {
     for (auto* strip : strips)
-        strip->zoom = zoom;
+        strip->setZoom (zoom);
 }
 
 // The waveform is the viewport less 10 px of content margin, the 180-px

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TrackStrip.h"
 #include "MeterPalette.h"
+#include "Painting.h"
 #include "platform/JuceCompat.h"
 
 namespace
@@ -20,6 +21,8 @@ namespace StripColours
 TrackStrip::TrackStrip (int index, RecorderSession& s)
     : trackIndex (index), session (s), engine (s.getEngine())
 {
+    // Every pixel is drawn here: nothing behind a strip is painted.
+    setOpaque (true);
     startTimerHz (30);
 }
 
@@ -34,35 +37,151 @@ void TrackStrip::mouseDown (const juce::MouseEvent& event)
         session.setArmed (trackIndex, ! engine.isArmed (trackIndex));
 }
 
-void TrackStrip::timerCallback()
+void TrackStrip::setZoom (float newZoom)
 {
-    meter.tick (engine.getPPMLevel (trackIndex), engine.getVULevel (trackIndex));
-
-    // The newest columns, oldest first. A column the audio thread replaces while
-    // we copy shows at the old end of the copy, which a display can live with.
-    if (const auto* buffer = engine.getWaveformBuffer (trackIndex))
+    if (newZoom != zoom)
     {
-        const auto count = buffer->writeCount.load (std::memory_order_acquire);
-        const auto take = count - juce::jmin (count, buffer->takeStart.load (std::memory_order_relaxed));
-        entries = (int) juce::jmin (take, (juce::uint32) WaveformBuffer::numColumns);
-        firstEntry = (juce::int64) take - entries;
-
-        for (int k = 0; k < entries; ++k)
-            waveform[(size_t) k] = buffer->columns[(size_t) ((count - (juce::uint32) entries + (juce::uint32) k) % WaveformBuffer::numColumns)];
+        zoom = newZoom;
+        repaint (waveformArea());
     }
-
-    repaint();
 }
 
+void TrackStrip::timerCallback()
+{
+    for (const auto& area : advance (isOnScreen()))
+        repaint (area);
+}
+
+// Inside a viewport only the rows in its view are on screen.
+bool TrackStrip::isOnScreen() const
+{
+    if (! isShowing())
+        return false;
+
+    const auto* viewport = findParentComponentOfClass<juce::Viewport>();
+    return viewport == nullptr || viewport->getViewArea().intersects (getBoundsInParent());
+}
+
+// The ballistics run off screen too, so that a row scrolled into view shows
+// its track's level and peak as they are.
+juce::RectangleList<int> TrackStrip::advance (bool onScreen)
+{
+    meter.tick (engine.getPPMLevel (trackIndex), engine.getVULevel (trackIndex));
+    juce::RectangleList<int> changed;
+
+    if (! onScreen)
+        return changed;
+
+    if (const auto look = currentLook(); ! (look == shownLook))
+    {
+        shownLook = look;
+        changed.add (getLocalBounds());
+    }
+
+    if (const auto pixels = meterPixels(); ! (pixels == shownMeter))
+    {
+        shownMeter = pixels;
+        changed.add (meterArea());
+    }
+
+    if (const auto* buffer = engine.getWaveformBuffer (trackIndex);
+        buffer != nullptr && (buffer->writeCount.load (std::memory_order_acquire) != takenCount || buffer->takeStart.load (std::memory_order_relaxed) != takenStart))
+    {
+        takeWaveform();
+        changed.add (waveformArea());
+    }
+
+    return changed;
+}
+
+TrackStrip::Look TrackStrip::currentLook() const
+{
+    return { engine.isArmed (trackIndex), engine.hasInput (trackIndex), engine.getTrackName (trackIndex) };
+}
+
+// The meter's pixels follow from these: bars and zones from their pixel
+// edges, the zones present from where the level stands.
+TrackStrip::MeterPixels TrackStrip::meterPixels() const
+{
+    const auto W = (float) juce::jmax (0, meterArea().getWidth() - 8);
+    const float p = MeterMath::linToMeterPos (meter.displayPpm);
+    const float q = MeterMath::peakMarkerPos (meter.peakHold);
+    return { (int) (MeterMath::linToMeterPos (meter.displayVu) * W),
+             (int) (p * W),
+             (p > 0.0f ? 1 : 0) + (p > MeterMath::yellowFrom ? 1 : 0) + (p > MeterMath::redFrom ? 1 : 0),
+             q >= 0.0f ? (int) (q * W) : -1 };
+}
+
+// The newest columns, oldest first. A column the audio thread replaces while
+// we copy shows at the old end of the copy, which a display can live with.
+void TrackStrip::takeWaveform()
+{
+    const auto* buffer = engine.getWaveformBuffer (trackIndex);
+    takenCount = buffer->writeCount.load (std::memory_order_acquire);
+    takenStart = buffer->takeStart.load (std::memory_order_relaxed);
+    const auto take = takenCount - juce::jmin (takenCount, takenStart);
+    entries = (int) juce::jmin (take, (juce::uint32) WaveformBuffer::numColumns);
+    firstEntry = (juce::int64) take - entries;
+
+    for (int k = 0; k < entries; ++k)
+        waveform[(size_t) k] = buffer->columns[(size_t) ((takenCount - (juce::uint32) entries + (juce::uint32) k) % WaveformBuffer::numColumns)];
+}
+
+juce::Rectangle<int> TrackStrip::infoArea() const
+{
+    return getLocalBounds().withWidth (juce::jmin (getWidth(), infoWidth));
+}
+
+juce::Rectangle<int> TrackStrip::meterArea() const
+{
+    const auto info = juce::jmin (getWidth(), infoWidth);
+    return { info, 0, getWidth() - info, juce::jmin (getHeight(), meterHeight) };
+}
+
+juce::Rectangle<int> TrackStrip::waveformArea() const
+{
+    const auto meterRow = meterArea();
+    return { meterRow.getX(), meterRow.getBottom(), meterRow.getWidth(), getHeight() - meterRow.getBottom() };
+}
+
+//==============================================================================
+// Each part paints its own background, so that a tick that redraws only a
+// meter or a waveform passes over its pixels once.
 void TrackStrip::paint (juce::Graphics& g)
 {
-    const int w = getWidth(), h = getHeight();
     const bool armed = engine.isArmed (trackIndex);
+    const auto clip = g.getClipBounds();
 
-    g.fillAll (StripColours::background);
+    if (const auto area = infoArea(); clip.intersects (area))
+        drawInfo (g, area, armed);
 
-    const int info = juce::jmin (w, infoWidth);
-    const int arm = juce::jmin (w, armWidth);
+    if (const auto area = meterArea(); clip.intersects (area))
+        drawMeter (g, area);
+
+    if (const auto area = waveformArea(); clip.intersects (area))
+    {
+        drawWaveform (g, area, armed);
+        drawMarkers (g, area);
+
+        // An armed track whose input the device does not deliver records silence.
+        if (armed && ! engine.hasInput (trackIndex))
+        {
+            g.setColour (MeterPalettes::strip.red);
+            g.setFont (JuceCompat::font (10.0f, juce::Font::bold));
+            g.drawText ("NO INPUT", area, juce::Justification::centred, true);
+        }
+    }
+
+    g.setColour (StripColours::separator);
+    g.drawHorizontalLine (getHeight() - 1, 0.0f, (float) getWidth());
+}
+
+void TrackStrip::drawInfo (juce::Graphics& g, juce::Rectangle<int> area, bool armed) const
+{
+    const int info = area.getWidth(), h = area.getHeight();
+    const int arm = juce::jmin (info, armWidth);
+    g.setColour (StripColours::background);
+    g.fillRect (area);
 
     g.setColour (armed ? StripColours::armOn : StripColours::armOff);
     g.fillRoundedRectangle (2.0f, 3.0f, (float) juce::jmax (0, arm - 4), (float) juce::jmax (0, h - 6), 2.0f);
@@ -79,22 +198,6 @@ void TrackStrip::paint (juce::Graphics& g)
     g.setColour (armed ? juce::Colours::white : StripColours::nameOff);
     g.setFont (JuceCompat::font (9.5f));
     g.drawText (engine.getTrackName (trackIndex), arm + numberWidth + 2, 0, juce::jmax (0, info - arm - numberWidth - 4), h, juce::Justification::centredLeft, true);
-
-    const int meterH = juce::jmin (h, meterHeight);
-    drawMeter (g, { info, 0, w - info, meterH });
-    drawWaveform (g, { info, meterH, w - info, h - meterH }, armed);
-    drawMarkers (g, { info, meterH, w - info, h - meterH });
-
-    // An armed track whose input the device does not deliver records silence.
-    if (armed && ! engine.hasInput (trackIndex))
-    {
-        g.setColour (MeterPalettes::strip.red);
-        g.setFont (JuceCompat::font (10.0f, juce::Font::bold));
-        g.drawText ("NO INPUT", info, meterH, w - info, h - meterH, juce::Justification::centred, true);
-    }
-
-    g.setColour (StripColours::separator);
-    g.drawHorizontalLine (h - 1, 0.0f, (float) w);
 }
 
 void TrackStrip::drawMeter (juce::Graphics& g, juce::Rectangle<int> area) const
@@ -103,6 +206,7 @@ void TrackStrip::drawMeter (juce::Graphics& g, juce::Rectangle<int> area) const
     const int x = area.getX() + 4, y = area.getY() + 3;
     const int W = juce::jmax (0, area.getWidth() - 8), H = juce::jmax (0, area.getHeight() - 6);
 
+    Painting::fillAround (g, area, { x, y, W, H }, StripColours::background);
     g.setColour (palette.well);
     g.fillRect (x, y, W, H);
 
@@ -140,6 +244,7 @@ void TrackStrip::drawWaveform (juce::Graphics& g, juce::Rectangle<int> area, boo
     const int X = area.getX() + 4, Y = area.getY() + 2;
     const int W = juce::jmax (0, area.getWidth() - 8), H = juce::jmax (0, area.getHeight() - 4);
 
+    Painting::fillAround (g, area, { X, Y, W, H }, StripColours::background);
     g.setColour (StripColours::waveWell);
     g.fillRect (X, Y, W, H);
 

@@ -15,7 +15,11 @@
 
     Message thread only. Polls the session's engine 30 times a second (level
     getters are relaxed loads, the waveform's writeCount an acquire load) and
-    repaints; a press on the arm pad arms or disarms through the session.
+    repaints only what changed: the meter when one of its pixels moves, the
+    waveform when a column arrives, the whole row when the arming, the name
+    or the input does; a strip scrolled out of view or hidden behind the meter
+    bridge only keeps its meter's ballistics going. A press on the arm pad
+    arms or disarms through the session.
 */
 class TrackStrip final : public juce::Component,
                          public juce::Timer
@@ -33,12 +37,39 @@ public:
     void resized() override;
     void timerCallback() override;
 
-    /** Pixel columns per waveform entry; the recorder screen writes it, paint reads it. */
-    float zoom = 1.0f;
+    /** One tick: advances the meter and, when `onScreen`, takes the newest
+        waveform columns; returns the areas whose pixels that changed. */
+    juce::RectangleList<int> advance (bool onScreen);
+
+    /** Pixel columns per waveform entry; redraws the waveform when it changes. */
+    void setZoom (float newZoom);
 
 private:
     using Entry = WaveformBuffer::Column;
 
+    /** What a paint shows, kept from the last tick to tell what changed. */
+    struct Look
+    {
+        bool armed = false, input = false;
+        juce::String name;
+        bool operator== (const Look& other) const { return armed == other.armed && input == other.input && name == other.name; }
+    };
+
+    struct MeterPixels
+    {
+        int vu = 0, ppm = 0, zones = 0, peak = -1;
+        bool operator== (const MeterPixels& other) const { return vu == other.vu && ppm == other.ppm && zones == other.zones && peak == other.peak; }
+    };
+
+    bool isOnScreen() const;
+    Look currentLook() const;
+    MeterPixels meterPixels() const;
+    juce::Rectangle<int> infoArea() const;
+    juce::Rectangle<int> meterArea() const;
+    juce::Rectangle<int> waveformArea() const;
+    void takeWaveform();
+
+    void drawInfo (juce::Graphics& g, juce::Rectangle<int> area, bool armed) const;
     void drawMeter (juce::Graphics& g, juce::Rectangle<int> area) const;
     void drawWaveform (juce::Graphics& g, juce::Rectangle<int> area, bool armed) const;
     void drawMarkers (juce::Graphics& g, juce::Rectangle<int> area) const;
@@ -55,9 +86,13 @@ private:
     RecorderSession& session;
     RecorderEngine& engine;
     MeterMath::Ballistics meter;
+    float zoom = 1.0f;
     std::array<Entry, WaveformBuffer::numColumns> waveform {};
     int entries = 0; // of waveform, oldest first: the take's so far, up to numColumns
     juce::int64 firstEntry = 0; // the take's column shown as waveform[0]
+    juce::uint32 takenCount = 0, takenStart = 0; // the buffer's counters when it was taken
+    Look shownLook;
+    MeterPixels shownMeter;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackStrip)
 };

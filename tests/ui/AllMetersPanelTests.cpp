@@ -39,7 +39,7 @@ TEST (AllMetersPanel, AFullScaleBarSplitsInto52GreenAnd15YellowAnd7RedPixels)
     panel.setSize (140, 260); // two cards of 66: card 1's well is x 82..123, rows 31..104
     rig.engine.setArmed (1, false);
     rig.feedColumns ({ 1.0f });
-    panel.timerCallback();
+    panel.advance (true);
     const auto image = snapshot (panel);
 
     const int x = 4 + 66 + 12 + 20, bottom = 4 + 27 + 74; // B, the zero line
@@ -70,10 +70,10 @@ TEST (AllMetersPanel, ReadoutsFollowTheDisplayedLevel)
 
     // Silence, then half scale: the readout box turns from "-inf dB" to "-6.0 dB";
     // the pixels of the box differ between the two.
-    panel.timerCallback();
+    panel.advance (true);
     const auto silent = snapshot (panel).getClippedImage ({ 11, 109, 52, 18 }).createCopy();
     rig.feedColumns ({ 0.5f });
-    panel.timerCallback();
+    panel.advance (true);
     const auto loud = snapshot (panel).getClippedImage ({ 11, 109, 52, 18 }).createCopy();
 
     bool differs = false;

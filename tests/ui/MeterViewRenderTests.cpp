@@ -30,49 +30,128 @@ float eightTracks (int channel, juce::int64 frame)
 
     return sine;
 }
+
+/** Eight tracks of that signal, in eight strips (four zoomed out) and a bridge. */
+struct SignalScene
+{
+    SignalScene()
+    {
+        engine.audioDeviceAboutToStart (&device);
+        project.tracks[1].name = "Kick In";
+        project.tracks[2].name = "A very long track name that will not fit the column";
+        project.tracks[3].armed = false;
+        engine.loadProject (project);
+
+        strips.setSize (938, 8 * 68);
+
+        for (int i = 0; i < 8; ++i)
+        {
+            rows.push_back (std::make_unique<TrackStrip> (i, session));
+            rows.back()->setZoom (i < 4 ? 1.0f : 0.25f);
+            rows.back()->setBounds (0, i * 68, 938, 68);
+            strips.addAndMakeVisible (*rows.back());
+        }
+
+        bridge.setSize (938, bridge.getPreferredHeight (938));
+    }
+
+    juce::AudioDeviceManager deviceManager;
+    RecorderSession session { deviceManager };
+    RecorderEngine& engine = session.getEngine();
+    FakeAudioDevice device { 48000.0, 512, 8 };
+    ProjectDef project = ProjectDef::makeDefault (8);
+    juce::Component strips;
+    std::vector<std::unique_ptr<TrackStrip>> rows;
+    AllMetersPanel bridge { engine };
+    EngineFeeder feeder { engine, 8, 512, eightTracks };
+};
+
+/** Paints `area` of the view over `image`, as a window repaints it. */
+void repaintOver (juce::Image& image, juce::Component& view, const juce::RectangleList<int>& area)
+{
+    juce::Graphics g (image);
+
+    if (g.reduceClipRegion (area))
+        view.paintEntireComponent (g, false);
+}
+
+int pixelsDiffering (const juce::Image& a, const juce::Image& b)
+{
+    int differing = 0;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            differing += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+
+    return differing;
+}
 } // namespace
 
 TEST (MeterViewRenders, StripsAndBridgeWithSignal)
 {
-    juce::AudioDeviceManager deviceManager;
-    RecorderSession session (deviceManager);
-    auto& engine = session.getEngine();
-    FakeAudioDevice device (48000.0, 512, 8);
-    engine.audioDeviceAboutToStart (&device);
-    auto project = ProjectDef::makeDefault (8);
-    project.tracks[1].name = "Kick In";
-    project.tracks[2].name = "A very long track name that will not fit the column";
-    project.tracks[3].armed = false;
-    engine.loadProject (project);
-
-    juce::Component strips;
-    strips.setSize (938, 8 * 68);
-    std::vector<std::unique_ptr<TrackStrip>> rows;
-
-    for (int i = 0; i < 8; ++i)
-    {
-        rows.push_back (std::make_unique<TrackStrip> (i, session));
-        rows.back()->zoom = i < 4 ? 1.0f : 0.25f;
-        rows.back()->setBounds (0, i * 68, 938, 68);
-        strips.addAndMakeVisible (*rows.back());
-    }
-
-    AllMetersPanel bridge (engine);
-    bridge.setSize (938, bridge.getPreferredHeight (938));
+    SignalScene scene;
 
     // Two seconds of signal, the views ticking 30 times a second meanwhile.
-    EngineFeeder feeder (engine, 8, 512, eightTracks);
-
     for (int tick = 0; tick < 60; ++tick)
     {
-        feeder.feed (1600);
+        scene.feeder.feed (1600);
 
-        for (auto& row : rows)
-            row->timerCallback();
+        for (auto& row : scene.rows)
+            row->advance (true);
 
-        bridge.timerCallback();
+        scene.bridge.advance (true);
     }
 
-    EXPECT_TRUE (saveSnapshot (strips, "track-strips").existsAsFile());
-    EXPECT_TRUE (saveSnapshot (bridge, "meter-bridge").existsAsFile());
+    EXPECT_TRUE (saveSnapshot (scene.strips, "track-strips").existsAsFile());
+    EXPECT_TRUE (saveSnapshot (scene.bridge, "meter-bridge").existsAsFile());
+}
+
+// The views repaint only what a tick changed: painted over the picture before
+// it, that gives the picture a full paint gives, tick after tick, while levels
+// rise and fall, peaks are held and let go, the waveforms scroll, a track is
+// armed and another renamed.
+TEST (MeterViewRenders, RepaintingWhatATickChangedGivesTheWholePicture)
+{
+    SignalScene scene;
+    auto strips = snapshot (scene.strips);
+    auto bridge = snapshot (scene.bridge);
+    int repainted = 0, ticks = 0;
+
+    for (int tick = 0; tick < 120; ++tick)
+    {
+        scene.feeder.feed (tick < 60 || tick >= 90 ? 1600 : 0);
+
+        if (tick == 40)
+            scene.session.setArmed (3, true);
+
+        if (tick == 70)
+        {
+            scene.project.tracks[1].name = "Kick Out";
+            scene.engine.loadProject (scene.project);
+        }
+
+        juce::RectangleList<int> stripAreas;
+
+        for (auto& row : scene.rows)
+        {
+            auto changed = row->advance (true);
+            changed.offsetAll (row->getPosition());
+            stripAreas.add (changed);
+        }
+
+        const auto bridgeAreas = scene.bridge.advance (true);
+        repaintOver (strips, scene.strips, stripAreas);
+        repaintOver (bridge, scene.bridge, bridgeAreas);
+
+        ASSERT_EQ (pixelsDiffering (strips, snapshot (scene.strips)), 0) << "strips, tick " << tick;
+        ASSERT_EQ (pixelsDiffering (bridge, snapshot (scene.bridge)), 0) << "bridge, tick " << tick;
+
+        repainted += stripAreas.getBounds().getHeight() < scene.strips.getHeight() ? 1 : 0;
+        ticks += bridgeAreas.isEmpty() ? 1 : 0;
+    }
+
+    // Not everything, every time: strips repaint rows in part, and a bridge
+    // whose meters all stand still repaints nothing.
+    EXPECT_GT (repainted, 0);
+    EXPECT_GT (ticks, 0);
 }

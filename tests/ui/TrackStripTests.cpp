@@ -21,7 +21,7 @@ struct StripFixture : public testing::Test
     juce::Image tickAndPaint (int ticks = 1)
     {
         for (int i = 0; i < ticks; ++i)
-            strip.timerCallback();
+            strip.advance (true);
 
         return snapshot (strip);
     }
@@ -63,7 +63,7 @@ TEST_F (StripFixture, LevelsAtOrBelowMinus60DrawNoBar)
         TrackStrip s (0, quiet.session);
         s.setSize (600, 68);
         quiet.feedColumns ({ level });
-        s.timerCallback();
+        s.advance (true);
         const auto image = snapshot (s);
 
         EXPECT_EQ (pixel (image, wellX, meterRow), meterWell);
@@ -106,24 +106,24 @@ TEST_F (StripFixture, ZoomSpreadsOrFoldsEntries)
     std::vector<float> columns (40, 0.1f);
     columns[4] = 0.9f;
     rig.feedColumns (columns);
-    strip.timerCallback();
+    strip.advance (true);
 
     const auto loudAt = [this] (int column)
     { return traceAt (snapshot (strip), column, centre - 15); };
 
-    strip.zoom = 2.0f; // entry 4 covers pixel columns 8 and 9
+    strip.setZoom (2.0f); // entry 4 covers pixel columns 8 and 9
     EXPECT_FALSE (loudAt (7));
     EXPECT_TRUE (loudAt (8));
     EXPECT_TRUE (loudAt (9));
     EXPECT_FALSE (loudAt (10));
 
-    strip.zoom = 0.25f; // column j folds entries 4j .. 4j + 4: entry 4 is in columns 0 and 1
+    strip.setZoom (0.25f); // column j folds entries 4j .. 4j + 4: entry 4 is in columns 0 and 1
     EXPECT_TRUE (loudAt (0));
     EXPECT_TRUE (loudAt (1));
     EXPECT_FALSE (loudAt (2));
     EXPECT_FALSE (traceAt (snapshot (strip), 10, centre - 1)); // 40 entries fill 10 columns
 
-    strip.zoom = 0.05f; // drawn as 0.1: ten entries a column
+    strip.setZoom (0.05f); // drawn as 0.1: ten entries a column
     EXPECT_TRUE (loudAt (0));
     EXPECT_FALSE (traceAt (snapshot (strip), 4, centre - 1));
     EXPECT_TRUE (traceAt (snapshot (strip), 3, centre - 1));
@@ -165,12 +165,12 @@ TEST_F (StripFixture, MarkersStandAsTicksWhereTheirSampleIsDrawn)
         EXPECT_NE (pixel (image, wellX + 11, y), tick) << y;
     }
 
-    strip.zoom = 2.0f;
+    strip.setZoom (2.0f);
     EXPECT_EQ (pixel (snapshot (strip), wellX + 20, centre - 18), tick);
 
     // 447 entries, the last 412 shown: B at 5, A scrolled out at the left.
     rig.feedColumns (std::vector<float> (wellW - 5, 0.1f));
-    strip.zoom = 1.0f;
+    strip.setZoom (1.0f);
     const auto scrolled = tickAndPaint();
     EXPECT_EQ (pixel (scrolled, wellX + 5, centre - 18), tick);
     EXPECT_NE (pixel (scrolled, wellX, centre - 18), tick);
