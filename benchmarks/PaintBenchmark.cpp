@@ -1,9 +1,11 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
-// One repaint of what the recorder screen's 948 x 598 viewport shows, with JUCE's
-// software renderer: eight 938-px track strips with full waveforms, or the top of
-// the meter bridge at 938 px with 128 cards. Both repaint 30 times a second.
+// One repaint of everything the recorder screen's viewport shows, with JUCE's
+// software renderer, in a 960 x 720 window (938 x 598 of content: eight track
+// strips with full waveforms, or the top of the meter bridge with 128 cards)
+// and in a 1920 x 1080 window (1898 x 958: fifteen strips, or all 128 cards).
+// A tick repaints only what changed; this is the most a tick can cost.
 // Baseline: filling the same image with one colour.
 #include "RatioReporter.h"
 #include "session/RecorderSession.h"
@@ -14,7 +16,6 @@
 
 namespace
 {
-constexpr int viewWidth = 938, viewHeight = 598;
 
 /** 128 tracks with loud, full waveforms and busy meters. */
 struct Scene
@@ -51,13 +52,14 @@ void paintInto (juce::Image& image, juce::Component& component, benchmark::State
     }
 }
 
-void eightStrips (benchmark::State& state)
+void trackStrips (benchmark::State& state, int viewWidth, int viewHeight)
 {
     juce::Component view;
-    view.setSize (viewWidth, 8 * 68);
+    const int rows = (viewHeight + 67) / 68;
+    view.setSize (viewWidth, rows * 68);
     std::vector<std::unique_ptr<TrackStrip>> strips;
 
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < rows; ++i)
     {
         strips.push_back (std::make_unique<TrackStrip> (i, scene().session));
         strips.back()->setBounds (0, i * 68, viewWidth, 68);
@@ -69,7 +71,7 @@ void eightStrips (benchmark::State& state)
     paintInto (image, view, state);
 }
 
-void meterBridge (benchmark::State& state)
+void meterBridge (benchmark::State& state, int viewWidth, int viewHeight)
 {
     AllMetersPanel bridge (scene().engine);
     bridge.setSize (viewWidth, bridge.getPreferredHeight (viewWidth));
@@ -79,7 +81,7 @@ void meterBridge (benchmark::State& state)
     paintInto (image, bridge, state);
 }
 
-void fillBaseline (benchmark::State& state)
+void fillBaseline (benchmark::State& state, int viewWidth, int viewHeight)
 {
     juce::Image image (juce::Image::ARGB, viewWidth, viewHeight, true, juce::SoftwareImageType());
 
@@ -91,11 +93,14 @@ void fillBaseline (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (eightStrips)->Unit (benchmark::kMillisecond);
-BENCHMARK (meterBridge)->Unit (benchmark::kMillisecond);
-BENCHMARK (fillBaseline)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (trackStrips, 960x720, 938, 598)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (meterBridge, 960x720, 938, 598)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (fillBaseline, 960x720, 938, 598)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (trackStrips, 1920x1080, 1898, 958)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (meterBridge, 1920x1080, 1898, 958)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (fillBaseline, 1920x1080, 1898, 958)->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)
 {
-    return runWithComparisons (argc, argv, { { "eightStrips", "", "repaint of eight 938-px strips", false, 4.0 }, { "meterBridge", "", "repaint of the meter bridge's visible 938 x 598", false, 4.0 } });
+    return runWithComparisons (argc, argv, { { "trackStrips/960x720", "", "repaint of eight 938-px strips", false, 4.0 }, { "meterBridge/960x720", "", "repaint of the meter bridge's visible 938 x 598", false, 4.0 }, { "trackStrips/1920x1080", "", "repaint of fifteen 1898-px strips", false, 4.0 }, { "meterBridge/1920x1080", "", "repaint of the whole meter bridge at 1898 px", false, 4.0 } });
 }

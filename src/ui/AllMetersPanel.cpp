@@ -131,20 +131,20 @@ AllMetersPanel::CardLevels AllMetersPanel::levelsOf (int slot) const
              MeterMath::levelToDbString (meter.displayPpm) };
 }
 
+// The cards' frames and headers come from a picture of them, drawn once (and
+// again for a card whose arming or name changed): their rounded edges and
+// text are the costly part of a card. Drawn over, the picture gives the same
+// pixels, as every one of them is opaque.
 void AllMetersPanel::paint (juce::Graphics& g)
 {
     const auto clip = g.getClipBounds();
-
-    // The background around the cards; each card draws its own cell, so that
-    // a tick that repaints only meters and readouts passes over them once.
     const int count = meterCount();
-    const int columns = columnsForWidth (getWidth());
-    const auto firstCell = cellOf (0);
-    juce::RectangleList<int> outside (getLocalBounds());
-    outside.subtract (firstCell.withSize (firstCell.getWidth() * columns, rowHeight * (count / columns)));
-    outside.subtract (cellOf (count - count % columns).withWidth (firstCell.getWidth() * (count % columns)));
+
+    if (cardLayer.getWidth() != getWidth() || cardLayer.getHeight() != getHeight() || layerCount != count)
+        makeCardLayer();
+
     g.setColour (BridgeColours::background);
-    g.fillRectList (outside);
+    g.fillRectList (outsideCards());
 
     // Inside a viewport only a few rows are visible: skip the cards outside the clip.
     for (int i = 0; i < count; ++i)
@@ -159,24 +159,56 @@ void AllMetersPanel::paint (juce::Graphics& g)
         juce::Graphics::ScopedSaveState state (g);
         g.reduceClipRegion (cell);
 
-        if (levelsAreaOf (cell).contains (g.getClipBounds()))
-            drawCardLevels (g, i, cell.getX(), cell.getY(), cell.getWidth());
-        else
-            drawCard (g, i, cell.getX(), cell.getY(), cell.getWidth());
+        if (! levelsAreaOf (cell).contains (g.getClipBounds()))
+        {
+            updateCardInLayer (i);
+            g.drawImage (cardLayer, cell.getX(), cell.getY(), cell.getWidth(), cell.getHeight(), cell.getX(), cell.getY(), cell.getWidth(), cell.getHeight());
+        }
+
+        drawCardLevels (g, i, cell.getX(), cell.getY(), cell.getWidth());
     }
 }
 
-void AllMetersPanel::drawCard (juce::Graphics& g, int slot, int cx, int cy, int cw) const
+// The background around the cards.
+juce::RectangleList<int> AllMetersPanel::outsideCards() const
 {
-    g.setColour (BridgeColours::background);
-    g.fillRect (cx, cy, cw, rowHeight);
-    g.setColour (BridgeColours::card);
-    g.fillRoundedRectangle ((float) cx + 3.0f, (float) cy + 3.0f, (float) juce::jmax (0, cw - 6), 120.0f, 3.0f);
-    g.setColour (BridgeColours::outline);
-    g.drawRoundedRectangle ((float) cx + 3.5f, (float) cy + 3.5f, (float) juce::jmax (0, cw - 7), 119.0f, 3.0f, 1.0f);
+    const int count = meterCount();
+    const int columns = columnsForWidth (getWidth());
+    const auto firstCell = cellOf (0);
+    juce::RectangleList<int> outside (getLocalBounds());
+    outside.subtract (firstCell.withSize (firstCell.getWidth() * columns, rowHeight * (count / columns)));
+    outside.subtract (cellOf (count - count % columns).withWidth (firstCell.getWidth() * (count % columns)));
+    return outside;
+}
 
-    drawCardHeader (g, slot, cx, cy, cw);
-    drawCardLevels (g, slot, cx, cy, cw);
+void AllMetersPanel::makeCardLayer()
+{
+    cardLayer = juce::Image (juce::Image::ARGB, juce::jmax (1, getWidth()), juce::jmax (1, getHeight()), true);
+    layerCount = meterCount();
+
+    for (int i = 0; i < layerCount; ++i)
+        drawCardInLayer (i);
+}
+
+void AllMetersPanel::updateCardInLayer (int slot)
+{
+    if (! (CardLook { engine.isArmed (slot), engine.getTrackName (slot) } == layerLooks[(size_t) slot]))
+        drawCardInLayer (slot);
+}
+
+void AllMetersPanel::drawCardInLayer (int slot)
+{
+    const auto cell = cellOf (slot);
+    layerLooks[(size_t) slot] = { engine.isArmed (slot), engine.getTrackName (slot) };
+    juce::Graphics g (cardLayer);
+    g.reduceClipRegion (cell);
+    g.setColour (BridgeColours::background);
+    g.fillRect (cell);
+    g.setColour (BridgeColours::card);
+    g.fillRoundedRectangle ((float) cell.getX() + 3.0f, (float) cell.getY() + 3.0f, (float) juce::jmax (0, cell.getWidth() - 6), 120.0f, 3.0f);
+    g.setColour (BridgeColours::outline);
+    g.drawRoundedRectangle ((float) cell.getX() + 3.5f, (float) cell.getY() + 3.5f, (float) juce::jmax (0, cell.getWidth() - 7), 119.0f, 3.0f, 1.0f);
+    drawCardHeader (g, slot, cell.getX(), cell.getY(), cell.getWidth());
 }
 
 // Over its own background, so that it can be drawn alone.

@@ -68,7 +68,10 @@ private:
     static juce::Rectangle<int> levelsAreaOf (juce::Rectangle<int> cell);
     CardLevels levelsOf (int slot) const;
 
-    void drawCard (juce::Graphics& g, int slot, int cx, int cy, int cw) const;
+    juce::RectangleList<int> outsideCards() const;
+    void makeCardLayer();
+    void updateCardInLayer (int slot);
+    void drawCardInLayer (int slot);
     void drawCardLevels (juce::Graphics& g, int slot, int cx, int cy, int cw) const;
     void drawCardHeader (juce::Graphics& g, int slot, int cx, int cy, int cw) const;
     void drawCardMeter (juce::Graphics& g, const MeterMath::Ballistics& meter, int cx, int cy, int cw) const;
@@ -92,6 +95,9 @@ private:
     mutable std::vector<CardHeader> headers; // one per slot, made once
     std::array<CardLook, RecorderEngine::maxTracks> shownLooks {};
     std::array<CardLevels, RecorderEngine::maxTracks> shownLevels {};
+    juce::Image cardLayer; // each card's frame and header
+    std::array<CardLook, RecorderEngine::maxTracks> layerLooks {};
+    int layerCount = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AllMetersPanel)
 };
