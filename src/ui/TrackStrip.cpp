@@ -239,18 +239,63 @@ void TrackStrip::drawMeter (juce::Graphics& g, juce::Rectangle<int> area) const
         g.drawVerticalLine (x + (int) ((float) W * (float) k / 60.0f), (float) y, (float) (y + H));
 }
 
-void TrackStrip::drawWaveform (juce::Graphics& g, juce::Rectangle<int> area, bool armed) const
+// Zoomed in by a whole number, the waveform moves by whole pixels as columns
+// arrive: it is kept as an image, shifted, and only the new columns drawn
+// (a column's pixels do not depend on where it stands). Other zooms draw it
+// whole.
+void TrackStrip::drawWaveform (juce::Graphics& g, juce::Rectangle<int> area, bool armed)
 {
-    const int X = area.getX() + 4, Y = area.getY() + 2;
-    const int W = juce::jmax (0, area.getWidth() - 8), H = juce::jmax (0, area.getHeight() - 4);
+    const juce::Rectangle<int> well { area.getX() + 4, area.getY() + 2, juce::jmax (0, area.getWidth() - 8), juce::jmax (0, area.getHeight() - 4) };
+    Painting::fillAround (g, area, well, StripColours::background);
+    const float z = juce::jmax (zoom, 0.1f);
 
-    Painting::fillAround (g, area, { X, Y, W, H }, StripColours::background);
+    if (z < 1.0f || z != std::floor (z) || well.isEmpty())
+    {
+        drawWell (g, well, armed, 0);
+        return;
+    }
+
+    scrollWaveImage (well.getWidth(), well.getHeight(), (int) z, armed);
+    g.drawImageAt (waveImage, well.getX(), well.getY());
+}
+
+void TrackStrip::scrollWaveImage (int width, int height, int z, bool armed)
+{
+    const auto first = firstEntry + entries - juce::jmin (entries, width / z); // the take's column at pixel 0
+    const auto end = firstEntry + entries;
+    int from = 0; // the first pixel column to draw
+
+    if (waveImage.getWidth() == width && waveImage.getHeight() == height && imageZoom == z && imageArmed == armed
+        && first >= imageFirst && end >= imageEnd && (first - imageFirst) * z < width)
+    {
+        if (const int shift = (int) (first - imageFirst) * z; shift > 0)
+            waveImage.moveImageSection (0, 0, shift, 0, width - shift, height);
+
+        from = (int) juce::jmax ((juce::int64) 0, (imageEnd - first) * z);
+    }
+    else if (waveImage.getWidth() != width || waveImage.getHeight() != height)
+    {
+        waveImage = juce::Image (juce::Image::RGB, width, height, false);
+    }
+
+    juce::Graphics g (waveImage);
+    drawWell (g, waveImage.getBounds(), armed, from);
+    imageFirst = first;
+    imageEnd = end;
+    imageZoom = z;
+    imageArmed = armed;
+}
+
+// The well from pixel column `from` on: its ground, centre line and columns.
+void TrackStrip::drawWell (juce::Graphics& g, juce::Rectangle<int> well, bool armed, int from) const
+{
+    const int X = well.getX(), Y = well.getY(), W = well.getWidth(), H = well.getHeight();
     g.setColour (StripColours::waveWell);
-    g.fillRect (X, Y, W, H);
+    g.fillRect (X + from, Y, W - from, H);
 
     const int Yc = Y + H / 2;
     g.setColour (StripColours::centreLine);
-    g.drawHorizontalLine (Yc, (float) X, (float) (X + W));
+    g.drawHorizontalLine (Yc, (float) (X + from), (float) (X + W));
 
     // Digital silence is drawn too, as a flat line, so that time passing shows.
     const int n = entries;
@@ -264,6 +309,9 @@ void TrackStrip::drawWaveform (juce::Graphics& g, juce::Rectangle<int> area, boo
 
     const auto drawColumn = [&] (int j, float low, float high)
     {
+        if (j < from)
+            return;
+
         float top = (float) Yc - low * scale, bottom = (float) Yc - high * scale;
 
         if (top > bottom)

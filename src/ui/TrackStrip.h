@@ -71,7 +71,9 @@ private:
 
     void drawInfo (juce::Graphics& g, juce::Rectangle<int> area, bool armed) const;
     void drawMeter (juce::Graphics& g, juce::Rectangle<int> area) const;
-    void drawWaveform (juce::Graphics& g, juce::Rectangle<int> area, bool armed) const;
+    void drawWaveform (juce::Graphics& g, juce::Rectangle<int> area, bool armed);
+    void scrollWaveImage (int width, int height, int z, bool armed);
+    void drawWell (juce::Graphics& g, juce::Rectangle<int> well, bool armed, int from) const;
     void drawMarkers (juce::Graphics& g, juce::Rectangle<int> area) const;
 
     /** Call draw (x, low, high) for the pixel columns 0 .. width - 1 that show the
@@ -91,6 +93,10 @@ private:
     int entries = 0; // of waveform, oldest first: the take's so far, up to numColumns
     juce::int64 firstEntry = 0; // the take's column shown as waveform[0]
     juce::uint32 takenCount = 0, takenStart = 0; // the buffer's counters when it was taken
+    juce::Image waveImage; // the well as last drawn, at a whole-number zoom
+    juce::int64 imageFirst = 0, imageEnd = 0; // the take's columns it holds, from pixel 0
+    int imageZoom = 0;
+    bool imageArmed = false;
     Look shownLook;
     MeterPixels shownMeter;
 

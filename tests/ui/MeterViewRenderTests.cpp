@@ -75,15 +75,35 @@ void repaintOver (juce::Image& image, juce::Component& view, const juce::Rectang
         view.paintEntireComponent (g, false);
 }
 
-int pixelsDiffering (const juce::Image& a, const juce::Image& b)
+/** Pixels of `area` in `a` that differ from those of `b` at `area` moved to `inB`. */
+int pixelsDiffering (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area, juce::Point<int> inB)
 {
     int differing = 0;
 
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            differing += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            differing += a.getPixelAt (x, y) != b.getPixelAt (x - area.getX() + inB.x, y - area.getY() + inB.y) ? 1 : 0;
 
     return differing;
+}
+
+int pixelsDiffering (const juce::Image& a, const juce::Image& b)
+{
+    return pixelsDiffering (a, b, a.getBounds(), {});
+}
+
+/** A row's waveform drawn from nothing: the same track and zoom in a new
+    strip in the same place (where a row stands changes its anti-aliasing). */
+juce::Image freshWaveform (RecorderSession& session, const TrackStrip& row, int track, float zoom)
+{
+    juce::Component view;
+    view.setSize (row.getParentWidth(), row.getParentHeight());
+    TrackStrip fresh (track, session);
+    fresh.setBounds (row.getBounds());
+    fresh.setZoom (zoom);
+    fresh.advance (true);
+    view.addAndMakeVisible (fresh);
+    return snapshot (view);
 }
 } // namespace
 
@@ -108,11 +128,24 @@ TEST (MeterViewRenders, StripsAndBridgeWithSignal)
 
 // The views repaint only what a tick changed: painted over the picture before
 // it, that gives the picture a full paint gives, tick after tick, while levels
-// rise and fall, peaks are held and let go, the waveforms scroll, a track is
-// armed and another renamed.
+// rise and fall, peaks are held and let go, the waveforms grow and scroll at
+// three zooms, a track is armed and another renamed.
 TEST (MeterViewRenders, RepaintingWhatATickChangedGivesTheWholePicture)
 {
     SignalScene scene;
+
+    // Two rows zoomed in twice; the waveforms start nearly full, so that they
+    // scroll within the test.
+    const float zooms[] = { 1.0f, 1.0f, 2.0f, 2.0f, 0.25f, 0.25f, 0.25f, 0.25f };
+
+    for (int i = 0; i < 8; ++i)
+        scene.rows[(size_t) i]->setZoom (zooms[i]);
+
+    scene.feeder.feed (720 * 512);
+
+    for (auto& row : scene.rows)
+        row->advance (true);
+
     auto strips = snapshot (scene.strips);
     auto bridge = snapshot (scene.bridge);
     int repainted = 0, ticks = 0;
@@ -145,6 +178,15 @@ TEST (MeterViewRenders, RepaintingWhatATickChangedGivesTheWholePicture)
 
         ASSERT_EQ (pixelsDiffering (strips, snapshot (scene.strips)), 0) << "strips, tick " << tick;
         ASSERT_EQ (pixelsDiffering (bridge, snapshot (scene.bridge)), 0) << "bridge, tick " << tick;
+
+        // A waveform kept between ticks and moved is the one drawn afresh.
+        for (int i = 0; i < 8; ++i)
+        {
+            const auto& row = *scene.rows[(size_t) i];
+            const juce::Rectangle<int> well { TrackStrip::infoWidth, TrackStrip::meterHeight, row.getWidth() - TrackStrip::infoWidth, row.getHeight() - TrackStrip::meterHeight };
+            const auto area = well + row.getPosition();
+            ASSERT_EQ (pixelsDiffering (strips, freshWaveform (scene.session, row, i, zooms[i]), area, area.getPosition()), 0) << "waveform " << i << ", tick " << tick;
+        }
 
         repainted += stripAreas.getBounds().getHeight() < scene.strips.getHeight() ? 1 : 0;
         ticks += bridgeAreas.isEmpty() ? 1 : 0;
