@@ -80,8 +80,8 @@ juce::RectangleList<int> TrackStrip::advance (bool onScreen)
 
     if (const auto pixels = meterPixels(); ! (pixels == shownMeter))
     {
+        addMeterChanges (changed, shownMeter, pixels);
         shownMeter = pixels;
-        changed.add (meterArea());
     }
 
     if (const auto* buffer = engine.getWaveformBuffer (trackIndex);
@@ -92,6 +92,24 @@ juce::RectangleList<int> TrackStrip::advance (bool onScreen)
     }
 
     return changed;
+}
+
+// Only the columns between where a bar's edge was and where it is change, and
+// the peak marker's two where it was and where it is.
+void TrackStrip::addMeterChanges (juce::RectangleList<int>& changed, const MeterPixels& before, const MeterPixels& now) const
+{
+    const auto area = meterArea();
+    const auto columns = [&] (int from, int to)
+    {
+        changed.add ({ area.getX() + 4 + juce::jmin (from, to), area.getY(), std::abs (to - from) + 1, area.getHeight() });
+    };
+
+    columns (before.vu, now.vu);
+    columns (before.ppm, now.ppm);
+
+    for (const int peak : { before.peak, now.peak })
+        if (peak >= 0)
+            columns (peak, peak + 1);
 }
 
 TrackStrip::Look TrackStrip::currentLook() const

@@ -15,7 +15,8 @@
 
     Message thread only. Polls the session's engine 30 times a second (level
     getters are relaxed loads, the waveform's writeCount an acquire load) and
-    repaints only what changed: the meter when one of its pixels moves, the
+    repaints only what changed: the meter's columns between where a bar's
+    edge or the peak marker was and where it is, the
     waveform when a column arrives, the whole row when the arming, the name
     or the input does; a strip scrolled out of view or hidden behind the meter
     bridge only keeps its meter's ballistics going. A press on the arm pad
@@ -64,6 +65,7 @@ private:
     bool isOnScreen() const;
     Look currentLook() const;
     MeterPixels meterPixels() const;
+    void addMeterChanges (juce::RectangleList<int>& changed, const MeterPixels& before, const MeterPixels& now) const;
     juce::Rectangle<int> infoArea() const;
     juce::Rectangle<int> meterArea() const;
     juce::Rectangle<int> waveformArea() const;
