@@ -183,7 +183,7 @@ juce::RectangleList<int> AllMetersPanel::outsideCards() const
 
 void AllMetersPanel::makeCardLayer()
 {
-    cardLayer = juce::Image (juce::Image::ARGB, juce::jmax (1, getWidth()), juce::jmax (1, getHeight()), true);
+    cardLayer = juce::Image (juce::Image::RGB, juce::jmax (1, getWidth()), juce::jmax (1, getHeight()), true);
     layerCount = meterCount();
 
     for (int i = 0; i < layerCount; ++i)
