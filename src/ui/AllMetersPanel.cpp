@@ -89,7 +89,7 @@ juce::RectangleList<int> AllMetersPanel::advance (bool onScreen)
 
         const auto cell = cellOf (i);
 
-        if (CardLook look { engine.isArmed (i), engine.getTrackName (i) }; ! (look == shownLooks[(size_t) i]))
+        if (auto look = lookOf (i); ! (look == shownLooks[(size_t) i]))
         {
             shownLooks[(size_t) i] = std::move (look);
             changed.add (cell);
@@ -116,6 +116,11 @@ juce::Rectangle<int> AllMetersPanel::cellOf (int slot) const
 juce::Rectangle<int> AllMetersPanel::levelsAreaOf (juce::Rectangle<int> cell)
 {
     return { cell.getX() + 7, cell.getY() + wellTop, juce::jmax (0, cell.getWidth() - 14), levelsBottom - wellTop };
+}
+
+AllMetersPanel::CardLook AllMetersPanel::lookOf (int slot) const
+{
+    return { engine.isArmed (slot), engine.getTrackName (slot) };
 }
 
 AllMetersPanel::CardLevels AllMetersPanel::levelsOf (int slot) const
@@ -192,14 +197,14 @@ void AllMetersPanel::makeCardLayer()
 
 void AllMetersPanel::updateCardInLayer (int slot)
 {
-    if (! (CardLook { engine.isArmed (slot), engine.getTrackName (slot) } == layerLooks[(size_t) slot]))
+    if (! (lookOf (slot) == layerLooks[(size_t) slot]))
         drawCardInLayer (slot);
 }
 
 void AllMetersPanel::drawCardInLayer (int slot)
 {
     const auto cell = cellOf (slot);
-    layerLooks[(size_t) slot] = { engine.isArmed (slot), engine.getTrackName (slot) };
+    layerLooks[(size_t) slot] = lookOf (slot);
     juce::Graphics g (cardLayer);
     g.reduceClipRegion (cell);
     g.setColour (BridgeColours::background);

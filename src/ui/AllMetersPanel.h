@@ -18,7 +18,8 @@
     Message thread only. Polls the engine 30 times a second and repaints only
     what changed: a card's meter and readout when one of their pixels or the
     readout's text moves, the whole card when its arming or name does; nothing
-    while the bridge is hidden (its meters' ballistics keep going).
+    while the bridge is hidden (its meters' ballistics keep going). Each card's
+    frame and header are drawn once into a picture and copied from it.
 */
 class AllMetersPanel final : public juce::Component,
                              public juce::Timer
@@ -66,6 +67,7 @@ private:
 
     juce::Rectangle<int> cellOf (int slot) const;
     static juce::Rectangle<int> levelsAreaOf (juce::Rectangle<int> cell);
+    CardLook lookOf (int slot) const;
     CardLevels levelsOf (int slot) const;
 
     juce::RectangleList<int> outsideCards() const;
