@@ -346,12 +346,13 @@ TEST (RecorderSession, TheOutputFolderSplitAndPreRecordChoicesAndPhonePageSettin
         session.cyclePreRecordSeconds();
         auto remote = session.getRemoteSettings();
         remote.phonePort = 8090;
-        remote.phonePin = PhonePin::protect ("1234");
+        remote.phonePin = PhonePin::protect ("90817263");
         session.setRemoteSettings (remote);
     }
 
-    // The PIN is kept as its salted digest only.
-    EXPECT_FALSE (remembered.file->getAllProperties().getAllValues().joinIntoString ("|").contains ("1234"));
+    // The PIN is kept as its salted digest only. (A long one: the salt and
+    // digest are random hex, which holds a given four digits now and then.)
+    EXPECT_FALSE (remembered.file->getAllProperties().getAllValues().joinIntoString ("|").contains ("90817263"));
 
     // The next session (back from the editor), and one after a restart.
     for (const bool restart : { false, true })
@@ -364,7 +365,7 @@ TEST (RecorderSession, TheOutputFolderSplitAndPreRecordChoicesAndPhonePageSettin
         EXPECT_EQ (session.getSplitMinutes(), 90) << restart;
         EXPECT_EQ (session.getPreRecordSeconds(), 5) << restart;
         EXPECT_EQ (session.getRemoteSettings().phonePort, 8090) << restart;
-        EXPECT_TRUE (PhonePin::matches (session.getRemoteSettings().phonePin, "1234")) << restart;
+        EXPECT_TRUE (PhonePin::matches (session.getRemoteSettings().phonePin, "90817263")) << restart;
     }
 
     // A damaged file gives the defaults.
