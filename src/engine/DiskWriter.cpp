@@ -1,11 +1,12 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DiskWriter.h"
+#include "RecordingFormat.h"
 
 DiskWriter::DiskWriter (TakeDescription description)
     : juce::Thread ("DiskWriter"),
       take (std::move (description)),
-      chunk ((size_t) chunkSamples)
+      chunk ((size_t) chunkSamples * RecordingFormat::bytesPerSample)
 {
     // The pre-record stays as it is until this take has written it.
     if (take.history != nullptr)

@@ -48,7 +48,7 @@ private:
 
     const TakeDescription take;
     TrackFileWriter::Counters counters;
-    std::vector<int> chunk; // the samples of one write, as the writers take them
+    std::vector<char> chunk; // the samples of one write, packed as the files hold them
     std::vector<std::unique_ptr<TrackFileWriter>> tracks; // one per track of the take, same order
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DiskWriter)

@@ -5,7 +5,6 @@
 #include "IxmlChunk.h"
 #include "RecordingFormat.h"
 #include "WaveChunks.h"
-#include "platform/JuceCompat.h"
 
 #if JUCE_USE_SSE_INTRINSICS
 #include <emmintrin.h>
@@ -17,13 +16,14 @@ namespace
 // readers map integers to floats, so that a 24-bit source is written back bit
 // for bit; rounded to nearest (ties to even) and clipped to the 24-bit range.
 // Scaling by a power of two is exact, so float arithmetic rounds correctly.
-// The WAV writer takes the top 24 bits of 32.
 int to24Bit (float x) noexcept
 {
-    return juce::roundToInt (juce::jlimit (-8388608.0f, 8388607.0f, x * 8388608.0f)) * 256;
+    return juce::roundToInt (juce::jlimit (-8388608.0f, 8388607.0f, x * 8388608.0f));
 }
 
-void convertTo24Bit (const float* source, int* dest, int count) noexcept
+// The samples as the file holds them: three little-endian bytes each, in one
+// pass from the floats.
+void packTo24Bit (const float* source, char* dest, int count) noexcept
 {
     int i = 0;
 
@@ -32,19 +32,26 @@ void convertTo24Bit (const float* source, int* dest, int count) noexcept
     const auto low = _mm_set1_ps (-8388608.0f);
     const auto high = _mm_set1_ps (8388607.0f);
 
-    for (; i + 4 <= count; i += 4)
+    // Four samples make twelve bytes: eight from the first two and a third of
+    // one, four from the rest (x86 is little-endian).
+    for (; i + 4 <= count; i += 4, dest += 12)
     {
+        alignas (16) juce::uint32 v[4];
         const auto x = _mm_min_ps (_mm_max_ps (_mm_mul_ps (_mm_loadu_ps (source + i), scale), low), high);
-        _mm_storeu_si128 (reinterpret_cast<__m128i*> (dest + i), _mm_slli_epi32 (_mm_cvtps_epi32 (x), 8));
+        _mm_store_si128 (reinterpret_cast<__m128i*> (v), _mm_cvtps_epi32 (x));
+        const auto first = (juce::uint64) (v[0] & 0xffffff) | (juce::uint64) (v[1] & 0xffffff) << 24 | (juce::uint64) v[2] << 48;
+        const auto second = (juce::uint32) ((v[2] >> 16) & 0xff) | v[3] << 8;
+        memcpy (dest, &first, sizeof (first));
+        memcpy (dest + 8, &second, sizeof (second));
     }
 #endif
 
-    for (; i < count; ++i)
-        dest[i] = to24Bit (source[i]);
+    for (; i < count; ++i, dest += RecordingFormat::bytesPerSample)
+        juce::ByteOrder::littleEndian24BitToChars (to24Bit (source[i]), dest);
 }
 } // namespace
 
-TrackFileWriter::TrackFileWriter (const TakeDescription& t, const TakeDescription::Track& tr, Counters& c, std::vector<int>& buffer)
+TrackFileWriter::TrackFileWriter (const TakeDescription& t, const TakeDescription::Track& tr, Counters& c, std::vector<char>& buffer)
     : take (t),
       track (tr),
       counters (c),
@@ -70,12 +77,12 @@ void TrackFileWriter::start()
 
 void TrackFileWriter::refreshHeader (bool sync, juce::uint32 nowMs)
 {
-    if (writer == nullptr)
+    if (wav == nullptr)
         return;
 
-    writer->flush();
+    wav->writeHeader();
 
-    if (sync && ! stream->sync())
+    if (sync && ! wav->sync())
         fail (nowMs);
 }
 
@@ -84,16 +91,15 @@ void TrackFileWriter::finishTake()
     closeFile (true);
 }
 
-// Destroying the writer rewrites its header with the final sizes and closes
-// the file; then what is known only now follows the data: the iXML chunk and
+// Closing the file writes its header with the final sizes; then what is known only now follows the data: the iXML chunk and
 // the markers that fall into the file. A marker at the very end of the take
 // goes into its last file.
 void TrackFileWriter::closeFile (bool lastOfTake)
 {
-    if (writer == nullptr)
+    if (wav == nullptr)
         return;
 
-    writer.reset();
+    wav.reset();
 
     const auto fileEnd = fileStart + samplesInFile;
     auto chunks = WaveChunks::make ("iXML", IxmlChunk::make (take, track, file.getFileName(), take.timeReferenceOrigin + fileStart));
@@ -145,15 +151,7 @@ void TrackFileWriter::drain (bool final, juce::uint32 nowMs)
 
         takeSamples ((int) count);
 
-        // Every piece, the last short ones of a take too, reaches the file in
-        // one system call whose result the writer sees, so the header never
-        // counts samples that are not in the file.
-        const int* channels[] = { chunk.data(), nullptr };
-        stream->setWritingSamples (true);
-        const bool written = writer->write (channels, (int) count);
-        stream->setWritingSamples (false);
-
-        if (! written)
+        if (! wav->append (chunk.data(), (int) count))
         {
             fail (nowMs); // the piece is lost; the track goes on in a new file
             return;
@@ -203,8 +201,8 @@ void TrackFileWriter::skipStretchBeforeFirstSample()
     }
 }
 
-// Fills the chunk buffer with `count` samples of the track's timeline, converted
-// for the writer: ring samples, and zeros where the gap queue says so. The
+// Fills the chunk buffer with `count` samples of the track's timeline, packed
+// as the file holds them: ring samples, and zeros where the gap queue says so. The
 // caller has checked that they are ready.
 void TrackFileWriter::takeSamples (int count)
 {
@@ -217,7 +215,7 @@ void TrackFileWriter::takeSamples (int count)
         if (historyTaken < historyLength)
         {
             const auto [source, n] = take.history->piece (track.slot, historyLength, historyTaken, juce::jmin (count - done, historyLength - historyTaken));
-            convertTo24Bit (source, chunk.data() + done, n);
+            packTo24Bit (source, chunk.data() + done * RecordingFormat::bytesPerSample, n);
             done += n;
             historyTaken += n;
             continue;
@@ -229,7 +227,7 @@ void TrackFileWriter::takeSamples (int count)
         {
             const auto length = gap->length.load (std::memory_order_relaxed);
             const int n = (int) juce::jmin (length - gapTaken, (juce::int64) (count - done));
-            std::fill (chunk.begin() + done, chunk.begin() + done + n, 0);
+            std::fill_n (chunk.begin() + done * RecordingFormat::bytesPerSample, n * RecordingFormat::bytesPerSample, 0);
             done += n;
             gapTaken += n;
 
@@ -250,8 +248,9 @@ void TrackFileWriter::takeSamples (int count)
         const int start = ring.readPos.load (std::memory_order_relaxed);
         const int firstPart = juce::jmin (n, TrackRingBuffer::capacity - start);
         const auto* source = ring.samples.get();
-        convertTo24Bit (source + start, chunk.data() + done, firstPart);
-        convertTo24Bit (source, chunk.data() + done + firstPart, n - firstPart);
+        auto* dest = chunk.data() + done * RecordingFormat::bytesPerSample;
+        packTo24Bit (source + start, dest, firstPart);
+        packTo24Bit (source, dest + firstPart * RecordingFormat::bytesPerSample, n - firstPart);
         ring.readPos.store ((start + n) & (TrackRingBuffer::capacity - 1), std::memory_order_release);
         done += n;
         ringTaken += n;
@@ -270,11 +269,11 @@ bool TrackFileWriter::openFile (juce::uint32 nowMs)
 {
     part = partLength > 0 ? (int) (timeline / partLength) + 1 : 1;
     file = nextFreeFile (part);
-    writer = createWriter (file, stream);
+    wav = createFile (file);
     samplesInFile = 0;
     fileStart = timeline;
 
-    if (writer == nullptr)
+    if (wav == nullptr)
     {
         fail (nowMs);
         return false;
@@ -294,9 +293,9 @@ void TrackFileWriter::fail (juce::uint32 nowMs)
     counters.writeErrors.fetch_add (1, std::memory_order_relaxed);
 
     // A file that got no sample before the failure would be left empty.
-    if (writer != nullptr && samplesInFile == 0)
+    if (wav != nullptr && samplesInFile == 0)
     {
-        writer.reset();
+        wav.reset();
         file.deleteFile();
     }
 
@@ -321,14 +320,9 @@ juce::File TrackFileWriter::nextFreeFile (int partNumber) const
 
 // Never appends to or overwrites a file. On a full disk the header cannot be
 // written: the file is removed again rather than left empty.
-std::unique_ptr<juce::AudioFormatWriter> TrackFileWriter::createWriter (const juce::File& target, WavFileStream*& streamOut) const
+std::unique_ptr<WavFile> TrackFileWriter::createFile (const juce::File& target) const
 {
     if (! take.folder.isDirectory() || target.exists())
-        return nullptr;
-
-    auto opened = std::make_unique<WavFileStream> (target);
-
-    if (! opened->openedOk())
         return nullptr;
 
     // The moment the file's first sample was captured, rather than the moment
@@ -345,21 +339,14 @@ std::unique_ptr<juce::AudioFormatWriter> TrackFileWriter::createWriter (const ju
     metadata.set ("bwav time reference", juce::String (timeReference));
     metadata.set ("bwav coding history", "Molvane; sampleRate=" + juce::String (take.sampleRate) + "; bitDepth=" + juce::String (RecordingFormat::bitsPerSample) + "; frameRate=" + take.frameRate + "fps");
 
-    auto* const raw = opened.get();
-    std::unique_ptr<juce::OutputStream> owned (std::move (opened));
-    auto created = JuceCompat::createWavWriter (owned, (double) take.sampleRate, RecordingFormat::bitsPerSample, metadata);
+    auto created = std::make_unique<WavFile> (target, (double) take.sampleRate, metadata);
 
-    if (created != nullptr)
-        created->flush();
-
-    if (created == nullptr || target.getSize() == 0)
+    if (! created->openedOk())
     {
         created.reset();
-        owned.reset();
         target.deleteFile();
         return nullptr;
     }
 
-    streamOut = raw;
     return created;
 }

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "TakeDescription.h"
-#include "WavFileStream.h"
+#include "WavFile.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_core/juce_core.h>
 
 #include <atomic>
 #include <memory>
@@ -40,7 +40,7 @@ public:
     static constexpr int chunkSamples = 8192;
     static constexpr juce::uint32 retryMs = 1000;
 
-    TrackFileWriter (const TakeDescription& take, const TakeDescription::Track& track, Counters& counters, std::vector<int>& chunk);
+    TrackFileWriter (const TakeDescription& take, const TakeDescription::Track& track, Counters& counters, std::vector<char>& chunk);
     ~TrackFileWriter();
 
     /** Makes the first file of a track armed at the start. */
@@ -63,7 +63,7 @@ private:
     void skipStretchBeforeFirstSample();
     void takeSamples (int count);
     bool openFile (juce::uint32 nowMs);
-    std::unique_ptr<juce::AudioFormatWriter> createWriter (const juce::File& target, WavFileStream*& streamOut) const;
+    std::unique_ptr<WavFile> createFile (const juce::File& target) const;
     juce::File nextFreeFile (int part) const;
     juce::int64 partEnd() const;
     void fail (juce::uint32 nowMs);
@@ -72,12 +72,11 @@ private:
     const TakeDescription& take;
     const TakeDescription::Track& track;
     Counters& counters;
-    std::vector<int>& chunk;
+    std::vector<char>& chunk; // packed samples of one write
     const juce::int64 partLength; // a whole number of chunks; 0 when not splitting
     const int historyLength; // pre-record samples this track takes before its ring's
 
-    std::unique_ptr<juce::AudioFormatWriter> writer;
-    WavFileStream* stream = nullptr; // the writer's, while there is one
+    std::unique_ptr<WavFile> wav; // the open file
     juce::File file; // the open one
     juce::int64 samplesInFile = 0;
     juce::int64 fileStart = 0; // take position of the open file's first sample

@@ -1,0 +1,85 @@
+// Molvane - multitrack recorder
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "WavFile.h"
+#include "RecordingFormat.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+WavFile::WavFile (const juce::File& target, double sampleRate, const juce::StringPairArray& metadata)
+    : header (sampleRate, metadata)
+{
+    if (! header.isValid())
+        return;
+
+    fd = ::open (target.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    headerWritten = fd >= 0 && writeHeader();
+}
+
+WavFile::~WavFile()
+{
+    if (fd < 0)
+        return;
+
+    if (headerWritten)
+        writeHeader();
+
+    ::close (fd);
+}
+
+juce::int64 WavFile::dataEnd() const noexcept
+{
+    return header.getSize() + numSamples * RecordingFormat::bytesPerSample;
+}
+
+bool WavFile::writeAt (juce::int64 offset, const void* data, size_t numBytes)
+{
+    for (auto* bytes = static_cast<const char*> (data); numBytes > 0;)
+    {
+        const auto written = ::pwrite (fd, bytes, numBytes, (off_t) offset);
+
+        if (written < 0 && errno == EINTR)
+            continue;
+
+        if (written <= 0)
+            return false;
+
+        bytes += written;
+        numBytes -= (size_t) written;
+        offset += written;
+    }
+
+    return true;
+}
+
+bool WavFile::append (const char* bytes, int count)
+{
+    if (! openedOk())
+        return false;
+
+    if (! writeAt (dataEnd(), bytes, (size_t) count * RecordingFormat::bytesPerSample))
+    {
+        // The file ends with its last counted sample, as its header says.
+        [[maybe_unused]] const auto cut = ::ftruncate (fd, (off_t) dataEnd());
+        return false;
+    }
+
+    numSamples += count;
+    return true;
+}
+
+// The pad byte as JUCE's writer writes it; the header, which overwrites bytes
+// already on the disk, even when a full disk refuses the pad.
+bool WavFile::writeHeader()
+{
+    const char pad = 0;
+    const bool padded = (numSamples * RecordingFormat::bytesPerSample) % 2 == 0 || writeAt (dataEnd(), &pad, 1);
+    const auto bytes = header.forSamples (numSamples);
+    return writeAt (0, bytes.getData(), bytes.getSize()) && padded;
+}
+
+bool WavFile::sync()
+{
+    return openedOk() && ::fdatasync (fd) == 0;
+}

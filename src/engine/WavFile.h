@@ -1,0 +1,59 @@
+// Molvane - multitrack recorder
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "WavHeader.h"
+
+#include <juce_core/juce_core.h>
+
+/** A track's WAV file being written: JUCE's header (WavHeader), then the
+    samples, already packed as the file holds them, on a file descriptor of
+    its own.
+
+    Every piece of samples, however short, goes to the file in one checked
+    system call and is counted only when the disk took it all, so that a write
+    the disk refuses (a full disk) fails at once and the header never counts
+    samples that are not in the file; what a refused write left behind is cut
+    off again. The header is rewritten in place (the data does not move);
+    nothing here waits for the disk but sync(), which forces data and header
+    to it (fdatasync), when the owner chooses. (A closed file is forced to the
+    disk with the chunks that follow its data: WaveChunks::appendToClosedFile.)
+
+    Disk thread only.
+*/
+class WavFile final
+{
+public:
+    /** Makes the file, which must not exist yet, with the header for no
+        samples; see openedOk(). */
+    WavFile (const juce::File& file, double sampleRate, const juce::StringPairArray& metadata);
+
+    /** Writes the header for what the file holds and closes it. */
+    ~WavFile();
+
+    /** The file is made and its header written. */
+    bool openedOk() const noexcept { return fd >= 0 && headerWritten; }
+
+    /** Appends `numSamples` samples of `bytes` (RecordingFormat::bytesPerSample each). */
+    bool append (const char* bytes, int numSamples);
+
+    juce::int64 getNumSamples() const noexcept { return numSamples; }
+
+    /** Rewrites the header for what the file holds (and the pad byte after an
+        odd number of data bytes, which the next samples overwrite). */
+    bool writeHeader();
+
+    /** Forces what was written to the disk; false if the disk says it failed. */
+    bool sync();
+
+private:
+    bool writeAt (juce::int64 offset, const void* data, size_t numBytes);
+    juce::int64 dataEnd() const noexcept;
+
+    const WavHeader header;
+    int fd = -1;
+    bool headerWritten = false;
+    juce::int64 numSamples = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WavFile)
+};
