@@ -4,6 +4,7 @@
 // What is left on disk when things go wrong: a killed process, a full disk.
 #include "engine/DiskWriter.h"
 #include "engine/RecorderEngine.h"
+#include "engine/RecordingFormat.h"
 #include "support/EngineFeeder.h"
 #include "support/FakeAudioDevice.h"
 #include "support/KilledTake.h"
@@ -19,21 +20,25 @@
 
 namespace
 {
-// Every file is a valid WAV whose samples are the start of its channel's signal.
+// Every file is a valid WAV holding its track's signal from its time
+// reference on: the start of it, or (a track gone on in a "-2" file after a
+// failed write) a later stretch. The first files hold at least `minLength`.
 void expectIntactPrefixes (const juce::Array<juce::File>& files, juce::int64 minLength)
 {
-    for (int t = 0; t < files.size(); ++t)
+    for (const auto& file : files)
     {
-        SCOPED_TRACE (files[t].getFileName());
-        const auto wav = readWav (files[t]);
+        SCOPED_TRACE (file.getFileName());
+        const auto wav = readWav (file);
         ASSERT_TRUE (wav.opened);
-        EXPECT_GE ((juce::int64) wav.samples.size(), minLength);
+        const int track = file.getFileNameWithoutExtension().fromLastOccurrenceOf ("Track_", false, false).getIntValue() - 1;
+        const auto start = wav.metadata["bwav time reference"].getLargeIntValue();
+        EXPECT_GE ((juce::int64) wav.samples.size(), start == 0 ? minLength : 1);
 
         for (size_t i = 0; i < wav.samples.size(); ++i)
-            ASSERT_EQ (wav.samples[i], TestSignal::value24 (t, (juce::int64) i)) << "sample " << i;
+            ASSERT_EQ (wav.samples[i], TestSignal::value24 (track, start + (juce::int64) i)) << "sample " << i;
 
         // An independent reader agrees on the length.
-        const auto soxLength = runProgram ({ "soxi", "-s", files[t].getFullPathName() }).trim();
+        const auto soxLength = runProgram ({ "soxi", "-s", file.getFullPathName() }).trim();
         EXPECT_EQ (soxLength, juce::String ((juce::int64) wav.samples.size()));
     }
 }
@@ -146,8 +151,15 @@ TEST (DiskFailure, AFullDiskCountsErrorsAndKeepsWhatWasWritten)
     TakeInProgress take (disk.get(), 4, "Full");
     auto& [engine, device, feeder] = take;
 
-    // 10 s of four tracks is 5.8 MB: far more than the disk holds.
-    feeder.feed (480000);
+    // Each track's first chunk on the disk, then the rest: 10 s of four
+    // tracks is 5.8 MB, far more than the disk holds.
+    constexpr int firstChunks = 4 * DiskWriter::chunkSamples * RecordingFormat::bytesPerSample;
+    feeder.feed (DiskWriter::chunkSamples);
+
+    for (int waited = 0; engine.bytesWritten() < firstChunks && waited < 5000; waited += 10)
+        juce::Thread::sleep (10);
+
+    feeder.feed (480000 - DiskWriter::chunkSamples);
     juce::Thread::sleep (100);
 
     EXPECT_GT (engine.diskWriteErrors(), 0);
@@ -156,8 +168,18 @@ TEST (DiskFailure, AFullDiskCountsErrorsAndKeepsWhatWasWritten)
     engine.stopRecording();
     engine.waitUntilFinished();
 
+    // A track may go on in a "-2" file with the last moments, written at the
+    // stop into the room its failed write left.
     const auto files = disk.get().findChildFiles (juce::File::findFiles, false, "*.wav");
-    ASSERT_EQ (files.size(), 4);
+
+    const auto named = [&] (const juce::String& pattern)
+    { return disk.get().findChildFiles (juce::File::findFiles, false, pattern).size(); };
+
+    for (int t = 1; t <= 4; ++t)
+        EXPECT_EQ (named ("*_Track_0" + juce::String (t) + ".wav"), 1) << t;
+
+    EXPECT_EQ (files.size(), 4 + named ("*-2.wav"));
+
     juce::Array<juce::File> sorted (files);
     sorted.sort();
     expectIntactPrefixes (sorted, 8192);

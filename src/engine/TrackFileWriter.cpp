@@ -6,6 +6,8 @@
 #include "RecordingFormat.h"
 #include "WaveChunks.h"
 
+#include <juce_audio_basics/juce_audio_basics.h> // says whether SSE is there
+
 #if JUCE_USE_SSE_INTRINSICS
 #include <emmintrin.h>
 #endif
@@ -21,9 +23,7 @@ int to24Bit (float x) noexcept
     return juce::roundToInt (juce::jlimit (-8388608.0f, 8388607.0f, x * 8388608.0f));
 }
 
-// The samples as the file holds them: three little-endian bytes each, in one
-// pass from the floats.
-void packTo24Bit (const float* source, char* dest, int count) noexcept
+void convertTo24Bit (const float* source, int* dest, int count) noexcept
 {
     int i = 0;
 
@@ -32,22 +32,50 @@ void packTo24Bit (const float* source, char* dest, int count) noexcept
     const auto low = _mm_set1_ps (-8388608.0f);
     const auto high = _mm_set1_ps (8388607.0f);
 
-    // Four samples make twelve bytes: eight from the first two and a third of
-    // one, four from the rest (x86 is little-endian).
-    for (; i + 4 <= count; i += 4, dest += 12)
+    for (; i + 4 <= count; i += 4)
     {
-        alignas (16) juce::uint32 v[4];
         const auto x = _mm_min_ps (_mm_max_ps (_mm_mul_ps (_mm_loadu_ps (source + i), scale), low), high);
-        _mm_store_si128 (reinterpret_cast<__m128i*> (v), _mm_cvtps_epi32 (x));
-        const auto first = (juce::uint64) (v[0] & 0xffffff) | (juce::uint64) (v[1] & 0xffffff) << 24 | (juce::uint64) v[2] << 48;
-        const auto second = (juce::uint32) ((v[2] >> 16) & 0xff) | v[3] << 8;
-        memcpy (dest, &first, sizeof (first));
-        memcpy (dest + 8, &second, sizeof (second));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (dest + i), _mm_cvtps_epi32 (x));
     }
 #endif
 
+    for (; i < count; ++i)
+        dest[i] = to24Bit (source[i]);
+}
+
+// Four samples make twelve bytes: eight from the first two and a third of
+// one, four from the rest.
+void pack24Bit (const int* source, char* dest, int count) noexcept
+{
+    int i = 0;
+
+    for (; i + 4 <= count; i += 4, dest += 12)
+    {
+        const auto* v = reinterpret_cast<const juce::uint32*> (source + i);
+        const auto first = juce::ByteOrder::swapIfBigEndian ((juce::uint64) (v[0] & 0xffffff) | (juce::uint64) (v[1] & 0xffffff) << 24 | (juce::uint64) v[2] << 48);
+        const auto second = juce::ByteOrder::swapIfBigEndian ((juce::uint32) ((v[2] >> 16) & 0xff) | v[3] << 8);
+        memcpy (dest, &first, sizeof (first));
+        memcpy (dest + 8, &second, sizeof (second));
+    }
+
     for (; i < count; ++i, dest += RecordingFormat::bytesPerSample)
-        juce::ByteOrder::littleEndian24BitToChars (to24Bit (source[i]), dest);
+        juce::ByteOrder::littleEndian24BitToChars (source[i], dest);
+}
+
+// The samples as the file holds them: three little-endian bytes each. In
+// pieces that stay in the cache: the conversion's tight loop keeps many reads
+// of the ring in flight, which a loop doing both would not.
+void packTo24Bit (const float* source, char* dest, int count) noexcept
+{
+    constexpr int piece = 256;
+    alignas (16) int converted[piece];
+
+    for (int done = 0; done < count; done += piece)
+    {
+        const int n = juce::jmin (piece, count - done);
+        convertTo24Bit (source + done, converted, n);
+        pack24Bit (converted, dest + done * RecordingFormat::bytesPerSample, n);
+    }
 }
 } // namespace
 

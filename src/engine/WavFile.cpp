@@ -33,7 +33,7 @@ juce::int64 WavFile::dataEnd() const noexcept
     return header.getSize() + numSamples * RecordingFormat::bytesPerSample;
 }
 
-bool WavFile::writeAt (juce::int64 offset, const void* data, size_t numBytes)
+bool WavFile::writeAt (int fd, juce::int64 offset, const void* data, size_t numBytes)
 {
     for (auto* bytes = static_cast<const char*> (data); numBytes > 0;)
     {
@@ -58,7 +58,7 @@ bool WavFile::append (const char* bytes, int count)
     if (! openedOk())
         return false;
 
-    if (! writeAt (dataEnd(), bytes, (size_t) count * RecordingFormat::bytesPerSample))
+    if (! writeAt (fd, dataEnd(), bytes, (size_t) count * RecordingFormat::bytesPerSample))
     {
         // The file ends with its last counted sample, as its header says.
         [[maybe_unused]] const auto cut = ::ftruncate (fd, (off_t) dataEnd());
@@ -66,6 +66,13 @@ bool WavFile::append (const char* bytes, int count)
     }
 
     numSamples += count;
+
+    if (dataEnd() - writtenBack >= writeBackBytes)
+    {
+        ::sync_file_range (fd, (off_t) writtenBack, (off_t) (dataEnd() - writtenBack), SYNC_FILE_RANGE_WRITE);
+        writtenBack = dataEnd();
+    }
+
     return true;
 }
 
@@ -74,9 +81,9 @@ bool WavFile::append (const char* bytes, int count)
 bool WavFile::writeHeader()
 {
     const char pad = 0;
-    const bool padded = (numSamples * RecordingFormat::bytesPerSample) % 2 == 0 || writeAt (dataEnd(), &pad, 1);
+    const bool padded = (numSamples * RecordingFormat::bytesPerSample) % 2 == 0 || writeAt (fd, dataEnd(), &pad, 1);
     const auto bytes = header.forSamples (numSamples);
-    return writeAt (0, bytes.getData(), bytes.getSize()) && padded;
+    return writeAt (fd, 0, bytes.getData(), bytes.getSize()) && padded;
 }
 
 bool WavFile::sync()

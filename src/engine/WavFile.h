@@ -14,10 +14,13 @@
     system call and is counted only when the disk took it all, so that a write
     the disk refuses (a full disk) fails at once and the header never counts
     samples that are not in the file; what a refused write left behind is cut
-    off again. The header is rewritten in place (the data does not move);
-    nothing here waits for the disk but sync(), which forces data and header
-    to it (fdatasync), when the owner chooses. (A closed file is forced to the
-    disk with the chunks that follow its data: WaveChunks::appendToClosedFile.)
+    off again. The header is rewritten in place (the data does not move).
+    Every 128 KiB of samples the disk is asked to start writing them
+    (sync_file_range, which does not wait), so that it works while this thread
+    goes on instead of all at once at the next sync; nothing here waits for
+    the disk but sync(), which forces data and header to it (fdatasync), when
+    the owner chooses. (A closed file is forced to the disk with the chunks
+    that follow its data: WaveChunks::appendToClosedFile.)
 
     Disk thread only.
 */
@@ -46,12 +49,18 @@ public:
     /** Forces what was written to the disk; false if the disk says it failed. */
     bool sync();
 
+    /** Writes all of `data` at `offset` of the open file `fd`, going on after
+        a partial write or an interrupted call; false when the disk refuses. */
+    static bool writeAt (int fd, juce::int64 offset, const void* data, size_t numBytes);
+
 private:
-    bool writeAt (juce::int64 offset, const void* data, size_t numBytes);
     juce::int64 dataEnd() const noexcept;
+
+    static constexpr juce::int64 writeBackBytes = 128 * 1024;
 
     const WavHeader header;
     int fd = -1;
+    juce::int64 writtenBack = 0; // the disk was asked to write the file up to here
     bool headerWritten = false;
     juce::int64 numSamples = 0;
 

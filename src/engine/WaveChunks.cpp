@@ -1,6 +1,10 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WaveChunks.h"
+#include "WavFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace
 {
@@ -48,6 +52,8 @@ juce::MemoryBlock WaveChunks::make (const char* id, const juce::MemoryBlock& bod
     return out.getMemoryBlock();
 }
 
+// Synced with fdatasync, which leaves out only the file's times: a closed
+// file's chunks should not cost the disk a journal commit each.
 bool WaveChunks::appendToClosedFile (const juce::File& file, const juce::MemoryBlock& chunks)
 {
     const auto length = file.getSize();
@@ -57,20 +63,25 @@ bool WaveChunks::appendToClosedFile (const juce::File& file, const juce::MemoryB
     if (riff.offset < 0 || chunks.isEmpty() || (! riff.rf64 && newSize > largestRiffSize))
         return false;
 
-    juce::FileOutputStream out (file); // positioned at the end
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CLOEXEC);
 
-    if (! out.openedOk() || out.getPosition() != length)
+    if (fd < 0)
         return false;
 
     // The chunks first: until the size counts them, readers stop before them.
-    if (! out.write (chunks.getData(), chunks.getSize()) || (out.flush(), out.getStatus().failed()))
+    if (! WavFile::writeAt (fd, length, chunks.getData(), chunks.getSize()) || ::fdatasync (fd) != 0)
     {
-        out.setPosition (length);
-        out.truncate();
+        [[maybe_unused]] const auto cut = ::ftruncate (fd, (off_t) length);
+        ::close (fd);
         return false;
     }
 
-    const bool sized = out.setPosition (riff.offset) && (riff.rf64 ? out.writeInt64 (newSize) : out.writeInt ((int) (juce::uint32) newSize));
-    out.flush();
-    return sized && ! out.getStatus().failed();
+    const auto writeSize = [&] (auto value)
+    {
+        value = juce::ByteOrder::swapIfBigEndian (value);
+        return WavFile::writeAt (fd, riff.offset, &value, sizeof (value));
+    };
+
+    const bool sized = (riff.rf64 ? writeSize ((juce::uint64) newSize) : writeSize ((juce::uint32) newSize)) && ::fdatasync (fd) == 0;
+    return ::close (fd) == 0 && sized;
 }
