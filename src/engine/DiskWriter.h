@@ -27,7 +27,7 @@ class DiskWriter final : public juce::Thread
 {
 public:
     static constexpr int chunkSamples = TrackFileWriter::chunkSamples;
-    static constexpr int passIntervalMs = 2;
+    static constexpr int passIntervalMs = 10; // a chunk takes 42 ms to arrive even at 192 kHz
     static constexpr int headerRefreshMs = 1000; // a killed process leaves valid files this far behind
     static constexpr int syncIntervalMs = 2000; // a power cut leaves them this far behind
 
