@@ -119,9 +119,9 @@ void TrackFileWriter::finishTake()
     closeFile (true);
 }
 
-// Closing the file writes its header with the final sizes; then what is known only now follows the data: the iXML chunk and
-// the markers that fall into the file. A marker at the very end of the take
-// goes into its last file.
+// Closing the file writes its header with the final sizes; then what is
+// known only now follows the data: the iXML chunk and the markers that fall
+// into the file. A marker at the very end of the take goes into its last file.
 void TrackFileWriter::closeFile (bool lastOfTake)
 {
     if (wav == nullptr)
@@ -230,8 +230,8 @@ void TrackFileWriter::skipStretchBeforeFirstSample()
 }
 
 // Fills the chunk buffer with `count` samples of the track's timeline, packed
-// as the file holds them: ring samples, and zeros where the gap queue says so. The
-// caller has checked that they are ready.
+// as the file holds them: ring samples, and zeros where the gap queue says
+// so. The caller has checked that they are ready.
 void TrackFileWriter::takeSamples (int count)
 {
     auto& ring = *track.ring;
@@ -346,8 +346,7 @@ juce::File TrackFileWriter::nextFreeFile (int partNumber) const
             return next;
 }
 
-// Never appends to or overwrites a file. On a full disk the header cannot be
-// written: the file is removed again rather than left empty.
+// Never appends to or overwrites a file.
 std::unique_ptr<WavFile> TrackFileWriter::createFile (const juce::File& target) const
 {
     if (! take.folder.isDirectory() || target.exists())
@@ -369,12 +368,5 @@ std::unique_ptr<WavFile> TrackFileWriter::createFile (const juce::File& target) 
 
     auto created = std::make_unique<WavFile> (target, (double) take.sampleRate, metadata);
 
-    if (! created->openedOk())
-    {
-        created.reset();
-        target.deleteFile();
-        return nullptr;
-    }
-
-    return created;
+    return created->openedOk() ? std::move (created) : nullptr;
 }

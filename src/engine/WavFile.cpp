@@ -13,8 +13,17 @@ WavFile::WavFile (const juce::File& target, double sampleRate, const juce::Strin
     if (! header.isValid())
         return;
 
-    fd = ::open (target.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    headerWritten = fd >= 0 && writeHeader();
+    const auto path = target.getFullPathName();
+    fd = ::open (path.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+
+    // On a full disk the header cannot be written: the file made here is
+    // removed again rather than left empty.
+    if (fd >= 0 && ! writeHeader())
+    {
+        ::close (fd);
+        fd = -1;
+        ::unlink (path.toRawUTF8());
+    }
 }
 
 WavFile::~WavFile()
@@ -22,9 +31,7 @@ WavFile::~WavFile()
     if (fd < 0)
         return;
 
-    if (headerWritten)
-        writeHeader();
-
+    writeHeader();
     ::close (fd);
 }
 

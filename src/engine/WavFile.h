@@ -28,14 +28,15 @@ class WavFile final
 {
 public:
     /** Makes the file, which must not exist yet, with the header for no
-        samples; see openedOk(). */
+        samples; see openedOk(). A file it made but could not write the
+        header to is removed again. */
     WavFile (const juce::File& file, double sampleRate, const juce::StringPairArray& metadata);
 
     /** Writes the header for what the file holds and closes it. */
     ~WavFile();
 
     /** The file is made and its header written. */
-    bool openedOk() const noexcept { return fd >= 0 && headerWritten; }
+    bool openedOk() const noexcept { return fd >= 0; }
 
     /** Appends `numSamples` samples of `bytes` (RecordingFormat::bytesPerSample each). */
     bool append (const char* bytes, int numSamples);
@@ -61,7 +62,6 @@ private:
     const WavHeader header;
     int fd = -1;
     juce::int64 writtenBack = 0; // the disk was asked to write the file up to here
-    bool headerWritten = false;
     juce::int64 numSamples = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WavFile)
