@@ -8,6 +8,7 @@
 #include "support/EngineFeeder.h"
 #include "support/FakeAudioDevice.h"
 #include "support/KilledTake.h"
+#include "support/RiffReader.h"
 #include "support/SmallDisk.h"
 #include "support/SpawnedProgram.h"
 #include "support/TakeCheck.h"
@@ -179,6 +180,10 @@ TEST (DiskFailure, AFullDiskCountsErrorsAndKeepsWhatWasWritten)
         EXPECT_EQ (named ("*_Track_0" + juce::String (t) + ".wav"), 1) << t;
 
     EXPECT_EQ (files.size(), 4 + named ("*-2.wav"));
+
+    // What a refused write left after the counted samples is cut off again.
+    for (const auto& file : files)
+        EXPECT_LE (file.getSize(), RiffFile::read (file).riffSize + 8) << file.getFileName();
 
     juce::Array<juce::File> sorted (files);
     sorted.sort();
