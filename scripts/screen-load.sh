@@ -45,4 +45,4 @@ for size in 960x720 1920x1080; do
     view_button
   done
 done
-timeout 10 import -window "$window" "$home/last.png" && cp "$home/last.png" /tmp/molvane-screen-load.png
+timeout 10 import -window "$window" "$home/last.png" && cp "$home/last.png" "${TMPDIR:-/tmp}/molvane-screen-load.png"

@@ -6,8 +6,8 @@
 set -u
 action=$1
 name=$2
-pidfile=/tmp/molvane-jackd-$name.pid
-logfile=/tmp/molvane-jackd-$name.log
+pidfile=${TMPDIR:-/tmp}/molvane-jackd-$name.pid
+logfile=${TMPDIR:-/tmp}/molvane-jackd-$name.log
 
 . "$(dirname "$0")/../support/pidfile.sh"
 

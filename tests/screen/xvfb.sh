@@ -5,14 +5,14 @@
 set -u
 action=$1
 display=$2
-pidfile=/tmp/molvane-xvfb-${display#:}.pid
+pidfile=${TMPDIR:-/tmp}/molvane-xvfb-${display#:}.pid
 
 . "$(dirname "$0")/../support/pidfile.sh"
 
 case "$action" in
   start)
     stop_server "$pidfile"
-    setsid Xvfb "$display" -screen 0 "${MOLVANE_XVFB_SCREEN:-1280x1024x24}" -nolisten tcp -noreset >/tmp/molvane-xvfb.log 2>&1 </dev/null &
+    setsid Xvfb "$display" -screen 0 "${MOLVANE_XVFB_SCREEN:-1280x1024x24}" -nolisten tcp -noreset >"${TMPDIR:-/tmp}/molvane-xvfb-${display#:}.log" 2>&1 </dev/null &
     echo $! >"$pidfile"
     for _ in $(seq 50); do
       if DISPLAY=$display xdpyinfo >/dev/null 2>&1; then
@@ -30,7 +30,7 @@ case "$action" in
       sleep 0.1
     done
     echo "Xvfb $display did not start" >&2
-    cat /tmp/molvane-xvfb.log >&2
+    cat "${TMPDIR:-/tmp}/molvane-xvfb-${display#:}.log" >&2
     stop_server "$pidfile"
     exit 1
     ;;
