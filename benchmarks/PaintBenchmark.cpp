@@ -73,7 +73,7 @@ void trackStrips (benchmark::State& state, int viewWidth, int viewHeight)
 
 void meterBridge (benchmark::State& state, int viewWidth, int viewHeight)
 {
-    AllMetersPanel bridge (scene().engine);
+    AllMetersPanel bridge (LevelsView { scene().engine });
     bridge.setSize (viewWidth, bridge.getPreferredHeight (viewWidth));
     bridge.advance (true);
 

@@ -23,7 +23,6 @@ MainWindow::MainWindow (const juce::String& name, juce::AudioDeviceManager& dm, 
 // The screen refers to the session, so it goes first.
 MainWindow::~MainWindow()
 {
-    stopTimer();
     closeEndpoints();
     clearContentComponent();
     endSession();
@@ -88,26 +87,31 @@ void MainWindow::openPhonePage()
     session->setPhonePage (phoneServer->isServing() ? RecorderSession::PhonePage::serving : RecorderSession::PhonePage::portTaken);
 }
 
+// While the disk finishes, `next` waits for the session to say the take is
+// written.
 void MainWindow::endTakeThen (std::function<void()> next)
 {
     afterTake = std::move (next);
 
     if (session != nullptr)
-        session->stopTake();
+        session->execute (RecorderCommand::stop (RecorderCommand::Source::program));
 
-    if (session != nullptr && session->isFinishing())
-        startTimerHz (RecorderSession::pollHz);
-    else
-        timerCallback();
+    if (session == nullptr || ! session->isFinishing())
+        runAfterTake();
 }
 
-void MainWindow::timerCallback()
+// Told inside the session's own calls: what waits runs once they have
+// returned, as it may destroy the session.
+void MainWindow::takeWritten()
 {
-    if (session != nullptr && session->isFinishing())
-        return;
+    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<MainWindow> (this)]
+                                     {
+                                         if (safeThis != nullptr)
+                                             safeThis->runAfterTake(); });
+}
 
-    stopTimer();
-
+void MainWindow::runAfterTake()
+{
     // Last: it may replace the screen or end the application.
     if (auto next = std::exchange (afterTake, nullptr))
         next();

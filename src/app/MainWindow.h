@@ -21,8 +21,7 @@
     thread only.
 */
 class MainWindow final : public juce::DocumentWindow,
-                         private RecorderSession::Listener,
-                         private juce::Timer
+                         private RecorderSession::Listener
 {
 public:
     /** `settings` keeps the recorder's output folder and split choice across
@@ -50,7 +49,8 @@ public:
 
 private:
     void remoteSettingsChanged() override;
-    void timerCallback() override;
+    void takeWritten() override;
+    void runAfterTake();
     void endSession();
     void closeEndpoints();
     void openPhonePage();

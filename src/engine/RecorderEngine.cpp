@@ -1,9 +1,11 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RecorderEngine.h"
+
 #include "DiskWriter.h"
 #include "FileNames.h"
 #include "RecordingFormat.h"
+#include <utility>
 
 #include <cmath>
 
@@ -370,6 +372,11 @@ float RecorderEngine::getVULevel (int slot) const
 }
 
 WaveformBuffer* RecorderEngine::getWaveformBuffer (int slot)
+{
+    return const_cast<WaveformBuffer*> (std::as_const (*this).getWaveformBuffer (slot));
+}
+
+const WaveformBuffer* RecorderEngine::getWaveformBuffer (int slot) const
 {
     return isValidSlot (slot) ? waveforms[(size_t) slot].get() : nullptr;
 }

@@ -171,6 +171,7 @@ public:
     float getPPMLevel (int slot) const;
     float getVULevel (int slot) const;
     WaveformBuffer* getWaveformBuffer (int slot);
+    const WaveformBuffer* getWaveformBuffer (int slot) const;
     TrackRingBuffer* getRingBuffer (int slot); // only for a consumer while no disk writer runs
     double getRecordingSeconds() const;
     juce::int64 samplesCaptured() const noexcept { return samplesRecorded.load (std::memory_order_relaxed); }

@@ -44,7 +44,7 @@ bool oscBool (const juce::OSCMessage& message)
 } // namespace
 
 OscController::OscController (RecorderSession& s, const RemoteSettings& settings)
-    : session (s), engine (s.getEngine()), outHost (settings.oscHost), outPort (settings.oscSendPort)
+    : session (s), levels (s.levels()), outHost (settings.oscHost), outPort (settings.oscSendPort)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
@@ -80,13 +80,6 @@ OscController::~OscController()
     guard.reset();
 }
 
-bool OscController::setOutHost (const juce::String& host, int port)
-{
-    outHost = host;
-    outPort = port;
-    return connectSender (ipv4AddressesOf (outHost));
-}
-
 bool OscController::connectSender (const juce::StringArray& addresses)
 {
     feedbackTargetKnown = ! addresses.isEmpty();
@@ -104,17 +97,17 @@ void OscController::oscMessageReceived (const juce::OSCMessage& message)
         // Start or stop is decided as each arrives, so two quick "/record"s
         // start and then stop.
         if (oscBool (message))
-            session.toggleTake();
+            session.execute (RecorderCommand::toggle (source));
     }
     else if (address == "/stop")
     {
         if (oscBool (message))
-            session.stopTake();
+            session.execute (RecorderCommand::stop (source));
     }
     else if (address == "/marker")
     {
         // Its name, when the first argument is a string; anything else names none.
-        session.addMarker (! message.isEmpty() && message[0].isString() ? message[0].getString() : juce::String());
+        session.execute (RecorderCommand::marker (source, ! message.isEmpty() && message[0].isString() ? message[0].getString() : juce::String()));
     }
     else if (address.startsWith ("/track/") && (address.endsWith ("/arm") || address.endsWith ("/recarm")))
     {
@@ -135,9 +128,9 @@ void OscController::armFromAddress (const juce::String& address, bool state)
     const int number = leadingInteger (pieces[2]);
 
     if (number == 0)
-        session.armAll (state);
+        session.execute (RecorderCommand::armAll (source, state));
     else if (number >= 1)
-        session.setArmed (number - 1, state); // beyond the tracks changes nothing
+        session.execute (RecorderCommand::arm (source, number - 1, state)); // beyond the tracks changes nothing
 }
 
 void OscController::timerCallback()
@@ -145,8 +138,8 @@ void OscController::timerCallback()
     if (! feedbackTargetKnown)
         return;
 
-    const int count = engine.trackCount();
+    const int count = levels.trackCount();
 
     for (int slot = 0; slot < count; ++slot)
-        sender.send (juce::OSCMessage (juce::OSCAddressPattern ("/track/" + juce::String (slot + 1) + "/vu"), engine.getPPMLevel (slot)));
+        sender.send (juce::OSCMessage (juce::OSCAddressPattern ("/track/" + juce::String (slot + 1) + "/vu"), levels.ppm (slot)));
 }

@@ -4,11 +4,12 @@
 
 #include "OscPacketGuard.h"
 
+#include "engine/LevelsView.h"
+#include "session/RecorderCommand.h"
 #include "session/RemoteSettings.h"
 
 #include <juce_osc/juce_osc.h>
 
-class RecorderEngine;
 class RecorderSession;
 
 /** Lets an OSC surface drive the session: "/record" (a toggle),
@@ -16,8 +17,9 @@ class RecorderSession;
     controller's host, and every track's peak level as "/track/N/vu" to the
     controller 30 times a second.
 
-    Commands go to the session as they arrive on the message thread, so a
-    remote start passes the same checks as the REC button.
+    Commands go to the session (RecorderSession::execute) as they arrive on
+    the message thread, so a remote start passes the same checks as the REC
+    button.
 
     Datagrams reach JUCE's receiver through an OscPacketGuard, which drops those
     from other hosts and the malformed ones JUCE's decoder cannot take safely;
@@ -40,10 +42,6 @@ public:
     OscController (RecorderSession& session, const RemoteSettings& settings);
     ~OscController() override;
 
-    /** Re-targets the feedback without touching the receiver, which keeps
-        taking commands from the host it was made with. */
-    bool setOutHost (const juce::String& host, int port);
-
     /** The loopback port where JUCE's decoder listens; it takes datagrams from
         the guard only. */
     int getDecoderPort() const noexcept { return decoderSocket.getBoundPort(); }
@@ -54,8 +52,10 @@ private:
     void armFromAddress (const juce::String& address, bool state);
     bool connectSender (const juce::StringArray& addresses);
 
+    static constexpr auto source = RecorderCommand::Source::osc;
+
     RecorderSession& session;
-    const RecorderEngine& engine;
+    const LevelsView levels;
     juce::OSCSender sender;
     juce::String outHost;
     int outPort;

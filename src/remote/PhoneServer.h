@@ -2,16 +2,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "HttpConnections.h"
 #include "PhoneRequest.h"
 #include "RecorderActionQueue.h"
 
-#include <juce_events/juce_events.h>
-
-#include <atomic>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
-#include <vector>
 
 class RecorderSession;
 
@@ -28,27 +26,20 @@ class RecorderSession;
     403 and changes nothing, and five wrong ones from an address shut it out
     for a minute. The page itself holds nothing and needs none.
 
-    One thread ("PhonePage") serves every connection without blocking on any:
-    it polls non-blocking sockets, keeps each client's input and output, gives
-    a request that has not arrived whole in three seconds up, drops an event
-    stream whose reader is over a megabyte behind, and never writes to a
-    closed socket with a signal. Commands are posted to the session on the
-    message thread (RecorderActionQueue); the status is made there 10 times a
-    second by a timer and handed over under a spin lock, so many pages cost
-    the recorder one status a tick and never the audio.
+    Its connections are served by HttpConnections (thread "PhonePage"), with
+    its limits. Commands are posted to the session on the message thread
+    (RecorderActionQueue); the status is written on the connections' thread
+    from the session's published picture (lock-free), once per new picture,
+    so many pages cost the recorder nothing beyond the picture it makes
+    anyway, and never the audio.
 
-    Threads: constructed and destroyed on the message thread; the destructor
-    returns once the thread has ended (it checks at least every 50 ms).
+    Threads: constructed and destroyed on the message thread; the handler's
+    calls and the PIN failures belong to the connections' thread.
 */
-class PhoneServer final : private juce::Thread,
-                          private juce::Timer
+class PhoneServer final : private HttpConnections::Handler
 {
 public:
-    static constexpr int maxClients = 64;
-    static constexpr int requestTimeoutMs = 3000;
-    static constexpr int lingerMs = 1000;
-    static constexpr int eventsPerSecond = 10;
-    static constexpr size_t maxQueuedBytes = 1 << 20;
+    static constexpr int maxClients = HttpConnections::maxClients;
     static constexpr int pinFailuresAllowed = 5;
     static constexpr int pinLockoutMs = 60000;
 
@@ -57,52 +48,36 @@ public:
     PhoneServer (RecorderSession& session, int port, const juce::String& keptPin);
     ~PhoneServer() override;
 
-    bool isServing() const noexcept { return listener >= 0; }
+    bool isServing() const noexcept { return connections->isServing(); }
 
     /** Open event streams; any thread. */
-    int eventStreams() const noexcept { return streams.load(); }
+    int eventStreams() const noexcept { return connections->eventStreams(); }
 
 private:
-    struct Client
-    {
-        int socket = -1;
-        std::string address, input, output;
-        juce::uint32 openedMs = 0, lingerUntilMs = 0;
-        bool events = false, answered = false, lingering = false;
-    };
-
     struct PinFailures
     {
         int count = 0;
         juce::uint32 lockedUntilMs = 0;
     };
 
-    void run() override;
-    void timerCallback() override;
-
-    void pollOnce (juce::uint32 waitMs);
-    void accept();
-    void receive (Client& client);
-    void transmit (Client& client);
-    void answer (Client& client, const PhoneRequest& request);
-    void answerApi (Client& client, const PhoneRequest& request);
+    std::optional<HttpConnections::Reply> answer (const std::string& received, const std::string& peer) override;
+    std::string streamEvent() override;
+    HttpConnections::Reply answerApi (const PhoneRequest& request, const std::string& peer);
     bool command (const PhoneRequest& request);
-    bool pinAccepted (const Client& client, const PhoneRequest& request);
-    void sendEvents();
-    void closeFinished();
-    std::shared_ptr<const std::string> latestStatus() const;
+    bool pinAccepted (const PhoneRequest& request, const std::string& peer);
+    const std::string& latestStatus();
 
-    static void respond (Client& client, const char* status, const char* type, const std::string& body);
+    static HttpConnections::Reply respond (const char* status, const char* type, const std::string& body);
 
-    RecorderSession& session;
+    static constexpr auto source = RecorderCommand::Source::phonePage;
+
+    const RecorderSession& session;
     RecorderActionQueue actions;
     const juce::String keptPin;
-    int listener = -1;
-    std::vector<Client> clients; // server thread only
-    std::map<std::string, PinFailures> pinFailures; // by address; server thread only
-    std::atomic<int> streams { 0 }; // written by the server thread
-    mutable juce::SpinLock statusLock;
-    std::shared_ptr<const std::string> status; // replaced by the message thread under statusLock
+    std::map<std::string, PinFailures> pinFailures; // by address; connections' thread only
+    std::string status; // the newest picture as JSON; connections' thread only
+    juce::int64 statusSerial = -1; // the picture it was written from
+    std::unique_ptr<HttpConnections> connections; // last: its thread calls the members above
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PhoneServer)
 };

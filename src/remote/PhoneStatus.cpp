@@ -20,30 +20,24 @@ juce::String hexColour (juce::Colour colour)
     return "#" + colour.toDisplayString (false);
 }
 
-juce::var transport (const RecorderSession& session)
+juce::var transport (const SessionSnapshot& picture)
 {
-    const auto& engine = session.getEngine();
-    juce::String time;
-    StatusText::formatTime (engine.getRecordingSeconds(), time);
-    const auto state = session.isRecording() ? "RECORDING" : (session.isFinishing() ? "FINISHING" : "STOPPED");
-
-    return object ({ { "state", state },
-                     { "take", engine.getTake().takeStem },
-                     { "time", time },
-                     { "seconds", engine.getRecordingSeconds() },
-                     { "bytes", engine.bytesWritten() },
-                     { "bytesText", StatusText::formatBytes (engine.bytesWritten()) },
-                     { "locked", session.isLocked() } });
+    return object ({ { "state", picture.transportName() },
+                     { "take", picture.take },
+                     { "time", picture.timeText() },
+                     { "seconds", picture.seconds },
+                     { "bytes", picture.bytes },
+                     { "bytesText", StatusText::formatBytes (picture.bytes) },
+                     { "locked", picture.locked } });
 }
 
-juce::var safety (const RecorderSession& session)
+juce::var safety (const SessionSnapshot& picture)
 {
-    const auto inputs = session.safetyInputs();
-    const auto [text, colour] = StatusText::safetyStatusFor (inputs);
+    const auto& inputs = picture.safety;
     const auto left = inputs.bytesPerSecond > 0 ? (double) inputs.freeBytes / (double) inputs.bytesPerSecond : -1.0;
 
-    return object ({ { "text", text },
-                     { "colour", hexColour (colour) },
+    return object ({ { "text", picture.statusText },
+                     { "colour", hexColour (picture.statusColour) },
                      { "diskLeft", StatusText::formatRemainingTime (left) },
                      { "drops", inputs.droppedSamples },
                      { "errors", inputs.writeErrors },
@@ -52,42 +46,37 @@ juce::var safety (const RecorderSession& session)
                      { "part", inputs.segmentIndex } });
 }
 
-juce::var markers (const RecorderSession& session)
+juce::var markers (const SessionSnapshot& picture)
 {
-    const auto& all = session.getMarkers();
-    const auto rate = session.getEngine().getSampleRate();
     juce::Array<juce::var> newest;
 
-    for (auto i = all.size() > (size_t) PhoneStatus::markersListed ? all.size() - (size_t) PhoneStatus::markersListed : 0; i < all.size(); ++i)
-        newest.add (object ({ { "number", all[i].number }, { "name", all[i].name }, { "time", StatusText::formatSamples (all[i].position, rate) } }));
+    for (const auto& marker : picture.newestMarkers)
+        newest.add (object ({ { "number", marker.number }, { "name", marker.name }, { "time", StatusText::formatSamples (marker.position, picture.sampleRate) } }));
 
-    return object ({ { "count", (int) all.size() }, { "newest", newest } });
+    return object ({ { "count", picture.markerCount }, { "newest", newest } });
 }
 
-juce::var tracks (const RecorderSession& session)
+juce::var tracks (const SessionSnapshot& picture)
 {
-    const auto& engine = session.getEngine();
     juce::Array<juce::var> list;
 
-    for (int slot = 0; slot < engine.trackCount(); ++slot)
-        list.add (object ({ { "number", slot + 1 },
-                            { "name", engine.getTrackName (slot) },
-                            { "armed", engine.isArmed (slot) },
-                            { "input", engine.hasInput (slot) },
-                            { "peak", engine.getPPMLevel (slot) } }));
+    for (const auto& track : picture.tracks)
+        list.add (object ({ { "number", track.number },
+                            { "name", track.name },
+                            { "armed", track.armed },
+                            { "input", track.hasInput },
+                            { "peak", track.peak } }));
 
     return list;
 }
 } // namespace
 
-std::string PhoneStatus::toJson (const RecorderSession& session)
+std::string PhoneStatus::toJson (const SessionSnapshot& picture)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
-
-    const auto status = object ({ { "transport", transport (session) },
-                                  { "safety", safety (session) },
-                                  { "markers", markers (session) },
-                                  { "tracks", tracks (session) } });
+    const auto status = object ({ { "transport", transport (picture) },
+                                  { "safety", safety (picture) },
+                                  { "markers", markers (picture) },
+                                  { "tracks", tracks (picture) } });
 
     return JuceCompat::asciiJson (status, 4, true).toStdString();
 }

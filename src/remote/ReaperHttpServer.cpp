@@ -3,18 +3,10 @@
 #include "ReaperHttpServer.h"
 #include "session/RecorderSession.h"
 
-#include <sys/socket.h>
-
-#include <cerrno>
 #include <cstring>
 
 namespace
 {
-constexpr int slicedWaitMs = 100;
-constexpr int clientTimeoutMs = 2000;
-constexpr int lingerMs = 1000;
-constexpr int requestBufferSize = 4096;
-
 bool isBlank (char c)
 {
     return c == ' ' || (c >= '\t' && c <= '\r');
@@ -37,19 +29,17 @@ bool startsWith (std::string_view text, std::string_view prefix)
 }
 } // namespace
 
-ReaperHttpServer::ReaperHttpServer (RecorderSession& session, int p)
-    : juce::Thread ("ReaperHTTP"), engine (session.getEngine()), port (p), actions (session)
+ReaperHttpServer::ReaperHttpServer (RecorderSession& s, int port)
+    : session (s), actions (s)
 {
-    startThread (juce::Thread::Priority::low);
+    JUCE_ASSERT_MESSAGE_THREAD
+    connections = std::make_unique<HttpConnections> ("ReaperHTTP", port, static_cast<HttpConnections::Handler&> (*this));
 }
 
+// The connections' thread goes first: nothing calls this handler afterwards.
 ReaperHttpServer::~ReaperHttpServer()
 {
-    // Every wait of the thread is sliced to check this request, so waiting
-    // without a limit is bounded; a forced kill would leave sockets and
-    // possibly JUCE's internals in an unknown state.
-    signalThreadShouldExit();
-    stopThread (-1);
+    connections.reset();
 }
 
 //==============================================================================
@@ -89,143 +79,52 @@ ReaperHttpServer::Route ReaperHttpServer::route (std::string_view request)
 
 juce::String ReaperHttpServer::transportResponse() const
 {
-    const bool recording = engine.isRecording();
-    return "TRANSPORT\t" + juce::String (recording ? 5 : 0) + "\t" + juce::String (engine.getRecordingSeconds(), 3, false) + "\t120.000\t4\t4\n";
+    const auto picture = session.picture();
+    return "TRANSPORT\t" + juce::String (picture->isRecording() ? 5 : 0) + "\t" + juce::String (picture->seconds, 3, false) + "\t120.000\t4\t4\n";
 }
 
 juce::String ReaperHttpServer::trackResponse() const
 {
     juce::String lines;
-    const int count = engine.trackCount();
 
-    for (int slot = 0; slot < count; ++slot)
-        lines << "TRACK\t" << (slot + 1) << "\t" << engine.getTrackName (slot) << "\t" << (engine.isArmed (slot) ? 64 : 0) << "\n";
+    for (const auto& track : session.picture()->tracks)
+        lines << "TRACK\t" << track.number << "\t" << track.name << "\t" << (track.armed ? 64 : 0) << "\n";
 
     return lines;
 }
 
 //==============================================================================
-void ReaperHttpServer::run()
+// The first piece of a request is answered; what follows it is dropped. The
+// request ends at a zero byte, as a C string does.
+std::optional<HttpConnections::Reply> ReaperHttpServer::answer (const std::string& received, const std::string&)
 {
-    juce::StreamingSocket listener;
-
-    if (! listener.createListener (port, {}))
-        return;
-
-    while (! threadShouldExit())
-    {
-        if (listener.waitUntilReady (true, slicedWaitMs) <= 0)
-            continue;
-
-        if (std::unique_ptr<juce::StreamingSocket> client { listener.waitForNextConnection() })
-        {
-            handleClient (*client);
-            client->close();
-        }
-    }
-
-    listener.close();
-}
-
-void ReaperHttpServer::handleClient (juce::StreamingSocket& client)
-{
-    if (! waitForClient (client, true, clientTimeoutMs))
-        return;
-
-    // One read of what has arrived; the rest of a long or slow request is never
-    // looked at. The zeroed buffer keeps a final zero after 4095 bytes.
-    char request[requestBufferSize] = {};
-
-    if (client.read (request, requestBufferSize - 1, false) <= 0)
-        return;
-
-    switch (route ({ request, std::strlen (request) }))
+    switch (route ({ received.c_str(), std::strlen (received.c_str()) }))
     {
         case Route::record:
-            actions.post ([] (RecorderSession& session)
-                          { session.startTake(); });
-            send (client, {});
+            actions.post (RecorderCommand::start (source));
             break;
         case Route::stop:
-            actions.post ([] (RecorderSession& session)
-                          { session.stopTake(); });
-            send (client, {});
+            actions.post (RecorderCommand::stop (source));
             break;
         case Route::marker:
-            actions.post ([] (RecorderSession& session)
-                          { session.addMarker(); });
-            send (client, {});
+            actions.post (RecorderCommand::marker (source));
             break;
         case Route::tracks:
-            send (client, trackResponse());
-            break;
+            return respond (trackResponse());
         case Route::transport:
-            send (client, transportResponse());
-            break;
+            return respond (transportResponse());
         case Route::nothing:
-            send (client, {});
             break;
     }
 
-    finish (client);
+    return respond ({});
 }
 
-bool ReaperHttpServer::waitForClient (juce::StreamingSocket& client, bool forReading, int timeoutMs)
+HttpConnections::Reply ReaperHttpServer::respond (const juce::String& body)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    // In slices, so that an exit request is seen while a client is silent or slow.
-    while (! threadShouldExit() && juce::Time::getMillisecondCounter() < deadline)
-    {
-        const int ready = client.waitUntilReady (forReading, slicedWaitMs);
-
-        if (ready != 0)
-            return ready > 0;
-    }
-
-    return false;
-}
-
-void ReaperHttpServer::send (juce::StreamingSocket& client, const juce::String& body)
-{
-    const auto response = ("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nAccess-Control-Allow-Origin: *\r\nContent-Length: "
-                           + juce::String ((juce::int64) body.getNumBytesAsUTF8())
-                           + "\r\nConnection: close\r\n\r\n" + body)
-                              .toStdString();
-
-    // MSG_NOSIGNAL: a client that has gone away must fail this write, not raise
-    // SIGPIPE, which would end the whole program. The socket is non-blocking after
-    // the read, so a response larger than the socket's buffer goes out in pieces,
-    // as long as the client keeps taking them.
-    size_t sent = 0;
-
-    while (sent < response.size())
-    {
-        const auto n = ::send (client.getRawSocketHandle(), response.data() + sent, response.size() - sent, MSG_NOSIGNAL);
-
-        if (n > 0)
-            sent += (size_t) n;
-        else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) && waitForClient (client, false, clientTimeoutMs))
-            continue;
-        else
-            return;
-    }
-}
-
-void ReaperHttpServer::finish (juce::StreamingSocket& client)
-{
-    // Closing a socket with unread input makes the system reset the connection,
-    // and a reset can destroy the answer before the client has read it. So the
-    // answer is ended with a half-close and what else the client sends (the rest
-    // of a long request) is read and dropped until it closes, for a short while.
-    ::shutdown (client.getRawSocketHandle(), SHUT_WR);
-
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) lingerMs;
-    char discarded[requestBufferSize];
-
-    while (juce::Time::getMillisecondCounter() < deadline
-           && waitForClient (client, true, (int) (deadline - juce::Time::getMillisecondCounter()))
-           && client.read (discarded, (int) sizeof (discarded), false) > 0)
-    {
-    }
+    return { ("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nAccess-Control-Allow-Origin: *\r\nContent-Length: "
+              + juce::String ((juce::int64) body.getNumBytesAsUTF8())
+              + "\r\nConnection: close\r\n\r\n" + body)
+                 .toStdString(),
+             false };
 }

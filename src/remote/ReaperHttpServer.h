@@ -2,38 +2,37 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "HttpConnections.h"
 #include "RecorderActionQueue.h"
 #include "session/RemoteSettings.h"
 
-#include <juce_core/juce_core.h>
-
+#include <memory>
 #include <string_view>
 
-class RecorderEngine;
 class RecorderSession;
 
 /** Answers the requests of web-remote pages and controllers over HTTP/1.0:
     "/_/1013" records, "/_/1016", "/_/1007" and "/_/40667" stop, "/_/40157" drops a marker
     (with an empty answer, as for any other command), "/_/TRACK" lists the tracks
-    and "/_/TRANSPORT" (or any path outside "/_/") gives the transport line. One
-    request per connection, one connection at a time, always status 200.
+    and "/_/TRANSPORT" (or any path outside "/_/") gives the transport line.
+    One request per connection, answered from what has arrived at the first
+    read, always status 200. Its connections are served by HttpConnections
+    (thread "ReaperHTTP"), with its limits.
 
-    Threads: constructed and destroyed on the message thread; run, handleClient
-    and the response builders on the "ReaperHTTP" thread, which uses only the
-    engine's any-thread getters (atomics and its immutable list of names) and
-    never changes anything: transport commands are posted to the session on the
-    message thread. The only flag shared with the message thread is JUCE's
-    thread-exit request.
+    Threads: constructed and destroyed on the message thread; the answers are
+    made on the connections' thread, which reads only the session's published
+    picture (RecorderSession::picture, lock-free) and never changes anything:
+    commands are posted to the session on the message thread, from the web
+    remote.
 */
-class ReaperHttpServer final : private juce::Thread
+class ReaperHttpServer final : private HttpConnections::Handler
 {
 public:
-    /** Starts listening at once; a port that cannot be bound ends the thread
-        silently and leaves the recorder without HTTP control. */
+    /** Starts listening at once; a port that cannot be bound leaves the
+        recorder without HTTP control. */
     ReaperHttpServer (RecorderSession& session, int port = RemoteSettings::httpPort);
 
-    /** Returns only once the server thread has ended: the thread checks the exit
-        request at least every 100 ms, also while a client is silent or slow. */
+    /** Returns once the connections' thread has ended. */
     ~ReaperHttpServer() override;
 
     /** What a request asks for, from its first line; see route(). */
@@ -55,19 +54,18 @@ public:
     juce::String transportResponse() const;
     juce::String trackResponse() const;
 
-    /** False once the thread has ended, for instance because the port was taken. */
-    bool isServing() const { return isThreadRunning(); }
+    /** False when the port could not be bound. */
+    bool isServing() const { return connections->isServing(); }
 
 private:
-    void run() override;
-    void handleClient (juce::StreamingSocket& client);
-    bool waitForClient (juce::StreamingSocket& client, bool forReading, int timeoutMs);
-    void send (juce::StreamingSocket& client, const juce::String& body);
-    void finish (juce::StreamingSocket& client);
+    std::optional<HttpConnections::Reply> answer (const std::string& received, const std::string& peer) override;
+    static HttpConnections::Reply respond (const juce::String& body);
 
-    const RecorderEngine& engine;
-    int port;
+    static constexpr auto source = RecorderCommand::Source::webRemote;
+
+    const RecorderSession& session;
     RecorderActionQueue actions;
+    std::unique_ptr<HttpConnections> connections; // last: its thread calls the members above
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ReaperHttpServer)
 };

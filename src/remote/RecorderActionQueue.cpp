@@ -1,6 +1,7 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RecorderActionQueue.h"
+#include "session/RecorderSession.h"
 
 RecorderActionQueue::RecorderActionQueue (RecorderSession& session)
     : target (new Target (session))
@@ -12,10 +13,10 @@ RecorderActionQueue::~RecorderActionQueue()
     target->session = nullptr;
 }
 
-void RecorderActionQueue::post (Action action) const
+void RecorderActionQueue::post (const RecorderCommand& command) const
 {
-    juce::MessageManager::callAsync ([t = target, action = std::move (action)]
+    juce::MessageManager::callAsync ([t = target, command]
                                      {
                                          if (t->session != nullptr)
-                                             action (*t->session); });
+                                             t->session->execute (command); });
 }

@@ -4,15 +4,34 @@
 #include "TakeRecovery.h"
 #include "engine/RecordingFormat.h"
 
+// Every change makes a new picture first, so that whoever is told sees the
+// change in it, and then says so to those who only show the picture.
 template <typename... Args>
 void RecorderSession::tell (void (Listener::*method) (Args...), const std::decay_t<Args>&... args)
 {
-    // A listener may add or remove listeners, itself included, while it is told.
+    if (pictures.publish (makePicture()))
+        ++picturesMade;
+
+    callListeners ([&] (Listener& listener)
+                   { (listener.*method) (args...); });
+
+    if constexpr (sizeof...(Args) == 0)
+        if (method == &Listener::pictureChanged)
+            return;
+
+    callListeners ([] (Listener& listener)
+                   { listener.pictureChanged(); });
+}
+
+// A listener may add or remove listeners, itself included, while it is told.
+template <typename Call>
+void RecorderSession::callListeners (Call&& call)
+{
     const auto current = listeners;
 
     for (auto* listener : current)
         if (listeners.contains (listener))
-            (listener->*method) (args...);
+            call (*listener);
 }
 
 RecorderSession::RecorderSession (juce::AudioDeviceManager& dm, juce::PropertiesFile* r)
@@ -41,13 +60,14 @@ RecorderSession::RecorderSession (juce::AudioDeviceManager& dm, juce::Properties
     {
         journal.note ("the audio device came back at another rate: the take ended");
         deviceToReopen.reset();
-        journal.stopped();
+        journal.stopped ("the audio device");
         tell (&Listener::transportChanged);
         watchTheFinish();
     };
 
     deviceManager.addAudioCallback (&engine);
     deviceManager.addChangeListener (this);
+    tell (&Listener::pictureChanged);
     startTimerHz (pollHz);
 }
 
@@ -64,7 +84,7 @@ RecorderSession::~RecorderSession()
     if (isRecording())
     {
         engine.stopRecording();
-        journal.stopped();
+        journal.stopped (RecorderCommand::describe (Source::program));
         finishWatched = true;
     }
 
@@ -215,18 +235,54 @@ void RecorderSession::cyclePreRecordSeconds()
 }
 
 //==============================================================================
-StartAnswer RecorderSession::startTake()
+CommandOutcome RecorderSession::execute (const RecorderCommand& command)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
+    if (auto refusal = check (command); refusal.result == CommandOutcome::Result::refused)
+        return refusal;
+
+    using Kind = RecorderCommand::Kind;
+
+    switch (command.kind)
+    {
+        case Kind::start:
+            return startTake (command.source);
+        case Kind::stop:
+            return stopTake (command.source);
+        case Kind::toggle:
+            return isRecording() ? stopTake (command.source) : startTake (command.source);
+        case Kind::marker:
+            return addMarker (command.source, command.name);
+        case Kind::arm:
+            return setArmed (command.source, command.slot, command.on);
+        case Kind::armAll:
+            return armAll (command.source, command.on);
+        case Kind::lock:
+            return setLocked (command.source, command.on);
+    }
+
+    return { CommandOutcome::Result::unchanged, {} };
+}
+
+CommandOutcome RecorderSession::check (const RecorderCommand& command) const
+{
+    if (locked && command.isHeldByLock (isRecording()))
+        return { CommandOutcome::Result::refused, lockedReason };
+
+    return {};
+}
+
+CommandOutcome RecorderSession::startTake (Source source)
+{
     if (isRecording())
-        return { StartAnswer::Outcome::alreadyRecording, {} };
+        return { CommandOutcome::Result::unchanged, {} };
 
     if (isFinishing())
     {
         const StartAnswer answer { StartAnswer::Outcome::refused, StartPolicy::stillFinishing };
         tell (&Listener::startAnswered, answer);
-        return answer;
+        return { CommandOutcome::Result::refused, answer.reason };
     }
 
     const auto answer = checkSpace();
@@ -241,7 +297,7 @@ StartAnswer RecorderSession::startTake()
         if (engine.hasMirror())
             folders.add (settings.mirrorFolder);
 
-        journal.begin (describeDevice(), folders);
+        journal.begin (describeDevice(), folders, RecorderCommand::describe (source));
         markerSheet.begin (folders);
         markers.clear();
         tell (&Listener::transportChanged);
@@ -251,7 +307,18 @@ StartAnswer RecorderSession::startTake()
     if (answer.reason.isNotEmpty())
         tell (&Listener::startAnswered, answer);
 
-    return answer;
+    switch (answer.outcome)
+    {
+        case StartAnswer::Outcome::refused:
+            return { CommandOutcome::Result::refused, answer.reason };
+        case StartAnswer::Outcome::warned:
+            return { CommandOutcome::Result::warned, answer.reason };
+        case StartAnswer::Outcome::started:
+        case StartAnswer::Outcome::alreadyRecording:
+            break;
+    }
+
+    return {};
 }
 
 // The folders are made first, so that their volumes are the ones whose space
@@ -275,37 +342,34 @@ StartAnswer RecorderSession::checkSpace() const
     return answer;
 }
 
-bool RecorderSession::addMarker (const juce::String& name)
+CommandOutcome RecorderSession::addMarker (Source source, const juce::String& name)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
-
     const auto marker = engine.addMarker (name);
 
     if (! marker.has_value())
-        return false;
+        return { CommandOutcome::Result::refused, noTakeToMark };
 
     const auto& take = engine.getTake();
     journal.note ("marker " + juce::String (marker->number) + " \"" + marker->name + "\" at sample " + juce::String (marker->position)
-                  + " (" + StatusText::formatSamples (marker->position, take.sampleRate) + " into the take)");
+                  + " (" + StatusText::formatSamples (marker->position, take.sampleRate) + " into the take) by " + RecorderCommand::describe (source));
     markerSheet.add (take, *marker);
     markers.push_back (*marker);
     tell (&Listener::markersChanged);
-    return true;
+    return {};
 }
 
-void RecorderSession::stopTake()
+CommandOutcome RecorderSession::stopTake (Source source)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
-
     if (! isRecording())
-        return;
+        return { CommandOutcome::Result::unchanged, {} };
 
     engine.stopRecording();
     deviceToReopen.reset();
     journal.poll (watchdog.isAudioMissing(), watchdog.xRunsInTake());
-    journal.stopped();
+    journal.stopped (RecorderCommand::describe (source));
     tell (&Listener::transportChanged);
     watchTheFinish();
+    return {};
 }
 
 // Once a second while a take has no device: the one that was in use, opened
@@ -367,14 +431,7 @@ void RecorderSession::timerCallback()
         reopenTheDevice();
 
     checkTheFinish();
-}
-
-void RecorderSession::toggleTake()
-{
-    if (isRecording())
-        stopTake();
-    else
-        startTake();
+    tell (&Listener::pictureChanged);
 }
 
 TakeSettings RecorderSession::takeSettings() const
@@ -421,32 +478,30 @@ StatusText::MirrorInputs RecorderSession::mirrorInputs() const
 }
 
 //==============================================================================
-void RecorderSession::setArmed (int slot, bool armed)
+CommandOutcome RecorderSession::setArmed (Source source, int slot, bool armed)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
-
     if (slot < 0 || slot >= engine.trackCount())
-        return;
+        return { CommandOutcome::Result::unchanged, {} };
 
     // A track armed or disarmed during a take has silence there: the log says why.
     if (isRecording() && engine.isArmed (slot) != armed)
-        journal.note ("track " + juce::String (slot + 1) + (armed ? " armed" : " disarmed"));
+        journal.note ("track " + juce::String (slot + 1) + (armed ? " armed" : " disarmed") + " by " + RecorderCommand::describe (source));
 
     engine.setArmed (slot, armed);
     tell (&Listener::armingChanged);
+    return {};
 }
 
-void RecorderSession::armAll (bool armed)
+CommandOutcome RecorderSession::armAll (Source source, bool armed)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
-
     if (isRecording())
-        journal.note (armed ? "every track armed" : "every track disarmed");
+        journal.note (juce::String (armed ? "every track armed" : "every track disarmed") + " by " + RecorderCommand::describe (source));
 
     for (int i = 0; i < engine.trackCount(); ++i)
         engine.setArmed (i, armed);
 
     tell (&Listener::armingChanged);
+    return {};
 }
 
 juce::int64 RecorderSession::estimatedBytesPerSecond() const
@@ -478,19 +533,43 @@ void RecorderSession::setPhonePage (PhonePage state)
     tell (&Listener::remoteSettingsChanged);
 }
 
-void RecorderSession::setLocked (bool shouldBeLocked)
+CommandOutcome RecorderSession::setLocked (Source source, bool shouldBeLocked)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
-
     if (locked == shouldBeLocked)
-        return;
+        return { CommandOutcome::Result::unchanged, {} };
 
     locked = shouldBeLocked;
 
     if (isRecording())
-        journal.note (locked ? "the screen was locked" : "the screen was unlocked");
+        journal.note (juce::String (locked ? "the screen was locked" : "the screen was unlocked") + " by " + RecorderCommand::describe (source));
 
     tell (&Listener::lockChanged);
+    return {};
+}
+
+// Message thread: it reads the engine's figures and the volumes' free space.
+SessionSnapshot RecorderSession::makePicture() const
+{
+    SessionSnapshot picture;
+    picture.serial = picturesMade + 1;
+    picture.transport = isRecording() ? SessionSnapshot::Transport::recording
+                                      : (isFinishing() ? SessionSnapshot::Transport::finishing : SessionSnapshot::Transport::stopped);
+    picture.locked = locked;
+    picture.take = engine.getTake().takeStem;
+    picture.seconds = engine.getRecordingSeconds();
+    picture.sampleRate = engine.getSampleRate();
+    picture.bytes = engine.bytesWritten();
+    picture.safety = safetyInputs();
+    std::tie (picture.statusText, picture.statusColour) = StatusText::safetyStatusFor (picture.safety);
+    picture.mirror = mirrorInputs();
+    std::tie (picture.mirrorText, picture.mirrorColour) = StatusText::mirrorStatusFor (picture.mirror);
+    picture.markerCount = (int) markers.size();
+    picture.newestMarkers.assign (markers.end() - juce::jmin ((std::ptrdiff_t) markersPictured, (std::ptrdiff_t) markers.size()), markers.end());
+
+    for (int slot = 0; slot < engine.trackCount(); ++slot)
+        picture.tracks.push_back ({ slot + 1, engine.getTrackName (slot), engine.isArmed (slot), engine.hasInput (slot), engine.getPPMLevel (slot) });
+
+    return picture;
 }
 
 void RecorderSession::addListener (Listener* listener)

@@ -5,10 +5,14 @@
 #include "AudioWatchdog.h"
 #include "DiskStallWatch.h"
 #include "MarkerSheet.h"
+#include "RecorderCommand.h"
 #include "RemoteSettings.h"
+#include "SessionSnapshot.h"
+#include "SnapshotExchange.h"
 #include "StartPolicy.h"
 #include "StatusText.h"
 #include "TakeJournal.h"
+#include "engine/LevelsView.h"
 #include "engine/RecorderEngine.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -17,14 +21,18 @@
 #include <optional>
 
 /** One recording session: the engine on the device manager's input, where and
-    how its takes are written, the start and stop policy, and the remote-control
-    settings. The recorder screen, the OSC controller and the HTTP server all act
-    through it, so a take started from any of them passes the same checks.
+    how its takes are written, the start and stop policy, the record-safe lock
+    and the remote-control settings. Every front end (the screen and its keys,
+    OSC, the HTTP port, the phone page) acts through execute() and shows the
+    session from its picture(), so a take started from any of them passes the
+    same checks and all of them show the same state.
 
     Threads: constructed, used and destroyed on the message thread (asserted),
-    and its listeners are called there. getEngine() and isRecording() may be
-    used from any thread for the engine's any-thread getters. It owns no state
-    shared with other threads beyond the engine's own.
+    and its listeners are called there. picture() may be read on any thread;
+    getEngine() and isRecording() may be used from any thread for the engine's
+    any-thread getters. Beyond the engine's own, the only state shared with
+    other threads is the published picture (SnapshotExchange: the message
+    thread publishes, any thread reads, without locks).
 */
 class RecorderSession final : private juce::ChangeListener,
                               private juce::Timer
@@ -35,6 +43,10 @@ public:
 
     /** How often a lost device is opened again during a take. */
     static constexpr double reopenIntervalMs = 1000.0;
+
+    /** Why the lock refused a command, and why a marker needs a take. */
+    static constexpr const char* lockedReason = "LOCKED: unlock to stop or to change the arming";
+    static constexpr const char* noTakeToMark = "No take is running: markers mark a take";
 
     /** The name of the takes' files when the project has none. */
     static constexpr const char* defaultSessionName = "Session";
@@ -71,7 +83,14 @@ public:
 
         /** Takes that were never closed were found and mended: one line each. */
         virtual void takesRecovered (const juce::StringArray&) {}
+
+        /** A new picture: pollHz times a second, and after each of the calls
+            above (which come after the picture that shows their change). */
+        virtual void pictureChanged() {}
     };
+
+    /** The markers a picture lists by name; its count covers all of them. */
+    static constexpr int markersPictured = 5;
 
     /** The keys under which the output folder and the split choice are kept. */
     static constexpr const char* outputFolderKey = "outputFolder";
@@ -130,23 +149,28 @@ public:
     void cyclePreRecordSeconds();
     int getPreRecordSeconds() const noexcept { return engine.getPreRecordSeconds(); }
 
-    /** Creates the output folder, then starts a take unless the last one is
-        still being written or the free space is too small for the armed tracks
-        (StartPolicy). */
-    StartAnswer startTake();
+    /** The only way to start, stop, mark, arm or lock: applies the record-safe
+        lock by the command's source (RecorderCommand::isHeldByLock) and the
+        start policy (the output folder is made, then a take starts unless the
+        last one is still being written or the free space is too small for the
+        armed tracks, StartPolicy), names the source in the take's log, and
+        says what came of it. A stop ends the take at once; the disk goes on
+        writing what was captured (isFinishing), and listeners hear of the end
+        and of the finish. A marker lands at the take's position now, in every
+        file that holds it (as a cue point, when the file closes), the take
+        log and "<take>_markers.csv"; an empty name becomes "Marker <n>".
+        Slots outside the tracks change nothing. */
+    CommandOutcome execute (const RecorderCommand& command);
 
-    /** Ends the take at once; the disk goes on writing what was captured
-        (isFinishing), and listeners hear of the end and of the finish. */
-    void stopTake();
+    /** What the lock would say to `command` now: refused with the reason, or
+        done. Nothing changes. */
+    CommandOutcome check (const RecorderCommand& command) const;
 
-    /** Stops a running take, or starts one. */
-    void toggleTake();
+    /** The tracks' levels and waveforms as they are now, for the meters. */
+    LevelsView levels() const noexcept { return LevelsView (engine); }
 
-    /** During a take: a marker at the take's position now, into every file
-        that holds it (as a cue point, when the file closes), the take log and
-        "<take>_markers.csv". An empty name becomes "Marker <n>". False, and
-        nothing changes, when no take runs. */
-    bool addMarker (const juce::String& name = {});
+    /** The newest picture of the session; any thread, never waits. */
+    SnapshotExchange<SessionSnapshot>::Pinned picture() const { return pictures.read(); }
 
     /** The markers of the running or last take, in order. */
     const std::vector<TakeMarker>& getMarkers() const noexcept { return markers; }
@@ -168,17 +192,12 @@ public:
     bool isDiskStalled() const noexcept { return diskWatch.isStalled(); }
 
     /** Record-safe: while locked, the screen's mouse and keys change no arming
-        and stop no take (the screen asks isLocked()); remote commands still do. */
-    void setLocked (bool shouldBeLocked);
+        and stop no take; remote commands still do. */
     bool isLocked() const noexcept { return locked; }
 
     /** Everything the safety status is made of, read now (the volume's free
         space too): what the screen and the phone page show. */
     StatusText::SafetyInputs safetyInputs() const;
-
-    /** Slots outside the tracks change nothing. */
-    void setArmed (int slot, bool armed);
-    void armAll (bool armed);
 
     /** The armed tracks' data rate at the device's rate. */
     juce::int64 estimatedBytesPerSecond() const;
@@ -207,6 +226,15 @@ public:
     void removeListener (Listener* listener);
 
 private:
+    using Source = RecorderCommand::Source;
+
+    CommandOutcome startTake (Source source);
+    CommandOutcome stopTake (Source source);
+    CommandOutcome addMarker (Source source, const juce::String& name);
+    CommandOutcome setArmed (Source source, int slot, bool armed);
+    CommandOutcome armAll (Source source, bool armed);
+    CommandOutcome setLocked (Source source, bool shouldBeLocked);
+    SessionSnapshot makePicture() const;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void timerCallback() override;
     void watchTheFinish();
@@ -218,9 +246,13 @@ private:
     StartAnswer checkSpace() const;
     void recoverTakesIn (const juce::File& folder);
 
-    /** Calls `method` on every listener; one removed by an earlier call is skipped. */
+    /** Publishes a new picture, then calls `method` and pictureChanged on every
+        listener; one removed by an earlier call is skipped. */
     template <typename... Args>
     void tell (void (Listener::*method) (Args...), const std::decay_t<Args>&... args);
+
+    template <typename Call>
+    void callListeners (Call&& call);
 
     juce::AudioDeviceManager& deviceManager;
     juce::PropertiesFile* remembered;
@@ -243,6 +275,8 @@ private:
     bool finishWatched = false; // a stopped take whose end on disk is still to be told
     double lastReopenMs = 0.0;
     std::optional<juce::AudioDeviceManager::AudioDeviceSetup> deviceToReopen; // the device the take lost, until it is back
+    SnapshotExchange<SessionSnapshot> pictures;
+    juce::int64 picturesMade = 0;
     juce::ThreadPool recovery { 1 }; // its jobs only touch files; the destructor waits for them
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (RecorderSession)

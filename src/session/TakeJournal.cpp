@@ -8,7 +8,7 @@ TakeJournal::TakeJournal (const RecorderEngine& e) : engine (e) {}
 
 TakeJournal::~TakeJournal() = default;
 
-void TakeJournal::begin (const juce::String& deviceDescription, const juce::Array<juce::File>& takeFolders)
+void TakeJournal::begin (const juce::String& deviceDescription, const juce::Array<juce::File>& takeFolders, const juce::String& startedBy)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
@@ -25,7 +25,7 @@ void TakeJournal::begin (const juce::String& deviceDescription, const juce::Arra
     audioMissingSeen = false;
 
     writeLine ("Molvane take " + take.takeStem);
-    writeLine ("started " + StatusText::formatClockTime (take.started));
+    writeLine ("started " + StatusText::formatClockTime (take.started) + " by " + startedBy);
 
     if (take.preRecordSamples > 0)
         writeLine ("pre-record: " + juce::String (take.preRecordSamples) + " samples before REC");
@@ -107,10 +107,10 @@ void TakeJournal::note (const juce::String& text)
     writeLine (StatusText::formatClockTime (juce::Time::getCurrentTime()) + "  " + text);
 }
 
-void TakeJournal::stopped()
+void TakeJournal::stopped (const juce::String& stoppedBy)
 {
     note ("stopped after " + juce::String (engine.samplesCaptured()) + " samples ("
-          + juce::String (engine.getRecordingSeconds(), 3) + " s)");
+          + juce::String (engine.getRecordingSeconds(), 3) + " s) by " + stoppedBy);
 }
 
 void TakeJournal::written()

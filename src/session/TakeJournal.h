@@ -24,8 +24,8 @@ public:
     ~TakeJournal();
 
     /** Opens the log of the take the engine has just started, in each of its
-        folders, and writes its head. */
-    void begin (const juce::String& deviceDescription, const juce::Array<juce::File>& takeFolders);
+        folders, and writes its head, with who started it. */
+    void begin (const juce::String& deviceDescription, const juce::Array<juce::File>& takeFolders, const juce::String& startedBy);
 
     /** Writes what changed since the last poll. */
     void poll (bool audioMissing, int xRuns);
@@ -33,9 +33,9 @@ public:
     /** A line with the time of day. */
     void note (const juce::String& text);
 
-    /** The take was stopped: what it holds; then closes with `written` once the
-        disk is done. */
-    void stopped();
+    /** The take was stopped, by whom: what it holds; then closes with
+        `written` once the disk is done. */
+    void stopped (const juce::String& stoppedBy);
     void written();
 
 private:

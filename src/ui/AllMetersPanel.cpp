@@ -33,8 +33,8 @@ int barHeight (float position)
 }
 } // namespace
 
-AllMetersPanel::AllMetersPanel (RecorderEngine& e)
-    : engine (e)
+AllMetersPanel::AllMetersPanel (LevelsView l)
+    : levels (l)
 {
     headers.reserve (RecorderEngine::maxTracks);
 
@@ -48,11 +48,9 @@ AllMetersPanel::AllMetersPanel (RecorderEngine& e)
 
 AllMetersPanel::~AllMetersPanel() = default;
 
-void AllMetersPanel::resized() {}
-
 int AllMetersPanel::meterCount() const
 {
-    const int count = engine.trackCount();
+    const int count = levels.trackCount();
     return count == 0 ? 8 : juce::jlimit (1, RecorderEngine::maxTracks, count);
 }
 
@@ -82,7 +80,7 @@ juce::RectangleList<int> AllMetersPanel::advance (bool onScreen)
 
     for (int i = 0; i < meterCount(); ++i)
     {
-        meters[(size_t) i].tick (engine.getPPMLevel (i), engine.getVULevel (i));
+        meters[(size_t) i].tick (levels.ppm (i), levels.vu (i));
 
         if (! onScreen)
             continue;
@@ -95,9 +93,9 @@ juce::RectangleList<int> AllMetersPanel::advance (bool onScreen)
             changed.add (cell);
         }
 
-        if (auto levels = levelsOf (i); ! (levels == shownLevels[(size_t) i]))
+        if (auto shown = levelsOf (i); ! (shown == shownLevels[(size_t) i]))
         {
-            shownLevels[(size_t) i] = std::move (levels);
+            shownLevels[(size_t) i] = std::move (shown);
             changed.add (levelsAreaOf (cell));
         }
     }
@@ -120,7 +118,7 @@ juce::Rectangle<int> AllMetersPanel::levelsAreaOf (juce::Rectangle<int> cell)
 
 AllMetersPanel::CardLook AllMetersPanel::lookOf (int slot) const
 {
-    return { engine.isArmed (slot), engine.getTrackName (slot) };
+    return { levels.isArmed (slot), levels.name (slot) };
 }
 
 AllMetersPanel::CardLevels AllMetersPanel::levelsOf (int slot) const
@@ -233,7 +231,7 @@ void AllMetersPanel::drawCardLevels (juce::Graphics& g, int slot, int cx, int cy
 // The arm marker, the number and the name, on one line.
 void AllMetersPanel::drawCardHeader (juce::Graphics& g, int slot, int cx, int cy, int cw) const
 {
-    const bool armed = engine.isArmed (slot);
+    const bool armed = levels.isArmed (slot);
     const int content = juce::jmax (0, cw - 14);
 
     const int marker = juce::jmin (content, 4);
@@ -247,7 +245,7 @@ void AllMetersPanel::drawCardHeader (juce::Graphics& g, int slot, int cx, int cy
     const int numberX = cx + 7 + marker + gap;
     const int numberWidth = juce::jmin (content - marker - gap, header.numberWidth);
     const int nameWidth = content - marker - gap - numberWidth;
-    header.fit (engine.getTrackName (slot), nameWidth);
+    header.fit (levels.name (slot), nameWidth);
 
     g.setColour (armed ? juce::Colours::white : BridgeColours::numberOff);
     g.setFont (header.numberFont);

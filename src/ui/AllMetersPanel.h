@@ -3,7 +3,7 @@
 #pragma once
 
 #include "MeterMath.h"
-#include "engine/RecorderEngine.h"
+#include "engine/LevelsView.h"
 #include "platform/JuceCompat.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -15,7 +15,7 @@
     number, name, a vertical PPM meter with VU underlay and peak line, and a dB
     readout.
 
-    Message thread only. Polls the engine 30 times a second and repaints only
+    Message thread only. Polls the levels 30 times a second and repaints only
     what changed: a card's meter and readout when one of their pixels or the
     readout's text moves, the whole card when its arming or name does; nothing
     while the bridge is hidden (its meters' ballistics keep going). Each card's
@@ -28,7 +28,7 @@ public:
     static constexpr int minCardWidth = 66;
     static constexpr int rowHeight = 126;
 
-    explicit AllMetersPanel (RecorderEngine& engine);
+    explicit AllMetersPanel (LevelsView levels);
     ~AllMetersPanel() override;
 
     /** The height that shows every card at this width. */
@@ -41,7 +41,6 @@ public:
     int meterCount() const;
 
     void paint (juce::Graphics& g) override;
-    void resized() override;
     void timerCallback() override;
 
     /** One tick: advances every meter and, when `onScreen`, returns the areas
@@ -92,7 +91,7 @@ private:
         int fittedWidth = -1;
     };
 
-    RecorderEngine& engine;
+    const LevelsView levels;
     std::array<MeterMath::Ballistics, RecorderEngine::maxTracks> meters {};
     mutable std::vector<CardHeader> headers; // one per slot, made once
     std::array<CardLook, RecorderEngine::maxTracks> shownLooks {};

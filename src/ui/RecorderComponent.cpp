@@ -58,7 +58,7 @@ juce::String kiloHertz (double rate)
 } // namespace
 
 RecorderComponent::RecorderComponent (RecorderSession& s)
-    : session (s), engine (s.getEngine())
+    : session (s), levels (s.levels())
 {
     setUpChildren();
     setUpActions();
@@ -148,19 +148,13 @@ void RecorderComponent::setUpActions()
     recButton.onClick = [this]
     { recClicked(); };
     markButton.onClick = [this]
-    { markClicked(); };
+    { execute (RecorderCommand::marker (RecorderCommand::Source::screen)); };
     armAllButton.onClick = [this]
-    {
-        if (! refusedWhileLocked())
-            session.armAll (true);
-    };
+    { execute (RecorderCommand::armAll (RecorderCommand::Source::screen, true)); };
     disarmAllButton.onClick = [this]
-    {
-        if (! refusedWhileLocked())
-            session.armAll (false);
-    };
+    { execute (RecorderCommand::armAll (RecorderCommand::Source::screen, false)); };
     lockButton.onClick = [this]
-    { session.setLocked (! session.isLocked()); };
+    { execute (RecorderCommand::lock (RecorderCommand::Source::screen, ! session.isLocked())); };
     viewButton.onClick = [this]
     {
         showingMeters = ! showingMeters;
@@ -231,7 +225,7 @@ void RecorderComponent::markersChanged()
 
     if (const auto& markers = session.getMarkers(); ! markers.empty())
     {
-        noticeLabel.showBrief (markers.back().name + " at " + StatusText::formatSamples (markers.back().position, engine.getSampleRate()), amber);
+        noticeLabel.showBrief (markers.back().name + " at " + StatusText::formatSamples (markers.back().position, levels.sampleRate()), amber);
     }
 
     for (auto* strip : strips)
@@ -261,7 +255,7 @@ void RecorderComponent::takeSettingsChanged()
 {
     updateSplitButtons();
     resized(); // a mirror shares the output's line
-    updateMirrorLabel();
+    updateMirrorLabel (*session.picture());
 }
 
 void RecorderComponent::remoteSettingsChanged()
@@ -294,7 +288,7 @@ void RecorderComponent::buildTrackList()
 
     trackList.removeAllChildren();
 
-    const int n = engine.trackCount() > 0 ? engine.trackCount() : 8;
+    const int n = levels.trackCount() > 0 ? levels.trackCount() : 8;
 
     for (int i = 0; i < n; ++i)
     {
@@ -348,7 +342,7 @@ void RecorderComponent::applyZoom()
 double RecorderComponent::zoomToSeconds (float z) const
 {
     const double entries = juce::jmin ((double) (juce::jmax (viewport.getWidth(), 298) - 198) / (double) z, (double) WaveformBuffer::numColumns);
-    return entries * WaveformBuffer::samplesPerColumn / (double) juce::jmax (1, (int) engine.getSampleRate());
+    return entries * WaveformBuffer::samplesPerColumn / (double) juce::jmax (1, (int) levels.sampleRate());
 }
 
 void RecorderComponent::updateTransportButton()
@@ -371,24 +365,17 @@ void RecorderComponent::updateTransportButton()
 
 void RecorderComponent::recClicked()
 {
-    if (! recGuard.accepts (nowMs()))
-        return;
-
-    if (session.isRecording())
-    {
-        if (! refusedWhileLocked())
-            session.stopTake();
-    }
-    else
-    {
-        session.startTake();
-    }
+    if (recGuard.accepts (nowMs()))
+        execute (RecorderCommand::toggle (RecorderCommand::Source::screen));
 }
 
-void RecorderComponent::markClicked()
+// A refusal by the lock or for a marker without a take is told briefly; a
+// start's own answer comes through startAnswered, whoever asked.
+void RecorderComponent::execute (const RecorderCommand& command)
 {
-    if (! session.addMarker())
-        noticeLabel.showBrief ("No take is running: markers mark a take", amber);
+    if (const auto outcome = session.execute (command); outcome.result == CommandOutcome::Result::refused && command.kind != RecorderCommand::Kind::start
+                                                        && (command.kind != RecorderCommand::Kind::toggle || session.isRecording()))
+        noticeLabel.showBrief (outcome.reason, amber);
 }
 
 // The count of the take's markers. (Dimmed while no take runs, with REC.)
@@ -404,7 +391,7 @@ bool RecorderComponent::keyPressed (const juce::KeyPress& key)
 
     if ((key.getKeyCode() == 'M' || key.getKeyCode() == 'm') && ! (mods.isCommandDown() || mods.isCtrlDown() || mods.isAltDown()))
     {
-        markClicked();
+        execute (RecorderCommand::marker (RecorderCommand::Source::keyboard));
         return true;
     }
 
@@ -430,15 +417,6 @@ void RecorderComponent::takeKeyboardFocus()
                                              safeThis->grabKeyboardFocus(); });
 }
 
-bool RecorderComponent::refusedWhileLocked()
-{
-    if (! session.isLocked())
-        return false;
-
-    noticeLabel.showBrief ("LOCKED: unlock to stop or to change the arming", amber);
-    return true;
-}
-
 void RecorderComponent::askToStopThen (const juce::String& whatNext, std::function<void()> next)
 {
     if (! session.isRecording())
@@ -449,8 +427,11 @@ void RecorderComponent::askToStopThen (const juce::String& whatNext, std::functi
         return;
     }
 
-    if (refusedWhileLocked())
+    if (const auto outcome = session.check (RecorderCommand::stop (RecorderCommand::Source::screen)); outcome.result == CommandOutcome::Result::refused)
+    {
+        noticeLabel.showBrief (outcome.reason, amber);
         return;
+    }
 
     if (confirmation != nullptr)
     {
@@ -459,7 +440,7 @@ void RecorderComponent::askToStopThen (const juce::String& whatNext, std::functi
     }
 
     // The answer may come after this screen is gone, or after the take ended.
-    confirmation = StopConfirmation::ask (whatNext, engine.getRecordingSeconds(), [safeThis = juce::Component::SafePointer<RecorderComponent> (this), next = std::move (next)]
+    confirmation = StopConfirmation::ask (whatNext, session.picture()->seconds, [safeThis = juce::Component::SafePointer<RecorderComponent> (this), next = std::move (next)]
                                           {
                                               if (safeThis != nullptr && next)
                                                   next(); });
@@ -489,7 +470,7 @@ void RecorderComponent::updateOutputLabel()
 }
 
 // The mirror's own status first (state, bytes, time left), then its path.
-void RecorderComponent::updateMirrorLabel()
+void RecorderComponent::updateMirrorLabel (const SessionSnapshot& picture)
 {
     const auto& folder = session.getMirrorDirectory();
     mirrorButton.setColour (juce::TextButton::buttonColourId, juce::Colour (folder != juce::File() ? 0xff1a3a2a : 0xff2a2a2a));
@@ -497,7 +478,8 @@ void RecorderComponent::updateMirrorLabel()
     if (folder == juce::File())
         return;
 
-    const auto [status, colour] = StatusText::mirrorStatusFor (session.mirrorInputs());
+    const auto& status = picture.mirrorText;
+    const auto colour = picture.mirrorColour;
     const auto path = folder.getFullPathName();
     const auto room = (float) juce::jmax (0, mirrorLabel.getWidth() - 8) - JuceCompat::textWidth (mirrorLabel.getFont(), status + " | ");
     mirrorLabel.setText (status + " | " + TextFit::elideMiddle (path, mirrorLabel.getFont(), juce::jmax (0.0f, room)), juce::dontSendNotification);
@@ -665,24 +647,18 @@ void RecorderComponent::resized()
 //==============================================================================
 void RecorderComponent::timerCallback()
 {
-    updateTransportButton();
-
-    juce::String time;
-    StatusText::formatTime (engine.getRecordingSeconds(), time);
-    timeLabel.setText (time, juce::dontSendNotification);
-
-    bytesLabel.setText (StatusText::formatBytes (engine.bytesWritten()), juce::dontSendNotification);
-
-    updateSafetyStatus();
     updateDeviceLabel();
     updateOutputLabel(); // the folder is made at REC, or its drive goes away
-    updateMirrorLabel();
     noticeLabel.tick();
 }
 
-void RecorderComponent::updateSafetyStatus()
+void RecorderComponent::pictureChanged()
 {
-    const auto [text, colour] = StatusText::safetyStatusFor (session.safetyInputs());
-    statusLabel.setText (text, juce::dontSendNotification);
-    statusLabel.setColour (juce::Label::textColourId, colour);
+    const auto picture = session.picture();
+    updateTransportButton();
+    timeLabel.setText (picture->timeText(), juce::dontSendNotification);
+    bytesLabel.setText (StatusText::formatBytes (picture->bytes), juce::dontSendNotification);
+    statusLabel.setText (picture->statusText, juce::dontSendNotification);
+    statusLabel.setColour (juce::Label::textColourId, picture->statusColour);
+    updateMirrorLabel (*picture);
 }

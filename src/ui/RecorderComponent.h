@@ -18,13 +18,16 @@
     lock and the device's rate and inputs, and the track strips or the meter
     bridge.
 
-    It presents the session and hands the user's actions to it. Nothing it
+    It shows the session's picture (time, bytes, transport, safety and
+    mirror status, drawn when the session says it has a new one) and hands
+    the user's actions to it as commands from the screen or the keyboard,
+    showing what the session refuses. Nothing it
     shows during a take takes the input away from STOP: what a start answers (a
     refusal or a warning), whoever asked for it, appears as the notice, and its
     tool windows are not modal. No button takes the keyboard focus, so no key
     presses REC or STOP (the screen itself has the focus, for the M key that
     drops a marker); a click on REC/STOP right after it changed is ignored
-    (ClickGuard). While the session is locked, the mouse stops no take and
+    (ClickGuard). While the session is locked, it stops no take and
     changes no arming. Every child has its member name as component ID.
     Message thread only; the session must outlive it.
 */
@@ -67,6 +70,7 @@ private:
     void lockChanged() override;
     void markersChanged() override;
     void takesRecovered (const juce::StringArray& lines) override;
+    void pictureChanged() override;
 
     void setUpChildren();
     void setUpActions();
@@ -80,16 +84,14 @@ private:
     void updatePhoneButton();
     void applyZoom();
     void updateTransportButton();
-    void updateSafetyStatus();
     void updateOutputLabel();
-    void updateMirrorLabel();
+    void updateMirrorLabel (const SessionSnapshot& picture);
     void updateDeviceLabel();
     void updateLockButton();
     void recClicked();
-    void markClicked();
+    void execute (const RecorderCommand& command);
     void updateMarkButton();
     void takeKeyboardFocus();
-    bool refusedWhileLocked();
     void chooseOutputDir();
     void chooseMirrorDir();
     void showOscSettings();
@@ -97,8 +99,8 @@ private:
     void showDeviceDialog();
 
     RecorderSession& session;
-    RecorderEngine& engine;
-    AllMetersPanel allMetersPanel { engine };
+    const LevelsView levels;
+    AllMetersPanel allMetersPanel { levels };
     juce::Label titleLabel, projectLabel;
     juce::TextButton editButton, deviceButton, outputButton, mirrorButton, oscButton, phoneButton, helpButton, recButton, markButton;
     juce::Label outputLabel, mirrorLabel;

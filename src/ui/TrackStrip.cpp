@@ -19,7 +19,7 @@ namespace StripColours
 } // namespace
 
 TrackStrip::TrackStrip (int index, RecorderSession& s)
-    : trackIndex (index), session (s), engine (s.getEngine())
+    : trackIndex (index), session (s), levels (s.levels())
 {
     // Every pixel is drawn here: nothing behind a strip is painted.
     setOpaque (true);
@@ -28,13 +28,12 @@ TrackStrip::TrackStrip (int index, RecorderSession& s)
 
 TrackStrip::~TrackStrip() = default;
 
-void TrackStrip::resized() {}
-
 void TrackStrip::mouseDown (const juce::MouseEvent& event)
 {
-    // A locked screen keeps the arming; remote control still changes it.
-    if (event.x <= armWidth - 1 && ! session.isLocked())
-        session.setArmed (trackIndex, ! engine.isArmed (trackIndex));
+    // A locked screen keeps the arming (the session refuses); remote control
+    // still changes it.
+    if (event.x <= armWidth - 1)
+        session.execute (RecorderCommand::arm (RecorderCommand::Source::screen, trackIndex, ! levels.isArmed (trackIndex)));
 }
 
 void TrackStrip::setZoom (float newZoom)
@@ -66,7 +65,7 @@ bool TrackStrip::isOnScreen() const
 // its track's level and peak as they are.
 juce::RectangleList<int> TrackStrip::advance (bool onScreen)
 {
-    meter.tick (engine.getPPMLevel (trackIndex), engine.getVULevel (trackIndex));
+    meter.tick (levels.ppm (trackIndex), levels.vu (trackIndex));
     juce::RectangleList<int> changed;
 
     if (! onScreen)
@@ -84,7 +83,7 @@ juce::RectangleList<int> TrackStrip::advance (bool onScreen)
         shownMeter = pixels;
     }
 
-    if (const auto* buffer = engine.getWaveformBuffer (trackIndex);
+    if (const auto* buffer = levels.waveform (trackIndex);
         buffer != nullptr && (buffer->writeCount.load (std::memory_order_acquire) != takenCount || buffer->takeStart.load (std::memory_order_relaxed) != takenStart))
     {
         takeWaveform();
@@ -114,7 +113,7 @@ void TrackStrip::addMeterChanges (juce::RectangleList<int>& changed, const Meter
 
 TrackStrip::Look TrackStrip::currentLook() const
 {
-    return { engine.isArmed (trackIndex), engine.hasInput (trackIndex), engine.getTrackName (trackIndex) };
+    return { levels.isArmed (trackIndex), levels.hasInput (trackIndex), levels.name (trackIndex) };
 }
 
 // The meter's pixels follow from these: bars and zones from their pixel
@@ -134,7 +133,7 @@ TrackStrip::MeterPixels TrackStrip::meterPixels() const
 // we copy shows at the old end of the copy, which a display can live with.
 void TrackStrip::takeWaveform()
 {
-    const auto* buffer = engine.getWaveformBuffer (trackIndex);
+    const auto* buffer = levels.waveform (trackIndex);
     takenCount = buffer->writeCount.load (std::memory_order_acquire);
     takenStart = buffer->takeStart.load (std::memory_order_relaxed);
     const auto take = takenCount - juce::jmin (takenCount, takenStart);
@@ -167,7 +166,7 @@ juce::Rectangle<int> TrackStrip::waveformArea() const
 // meter or a waveform passes over its pixels once.
 void TrackStrip::paint (juce::Graphics& g)
 {
-    const bool armed = engine.isArmed (trackIndex);
+    const bool armed = levels.isArmed (trackIndex);
     const auto clip = g.getClipBounds();
 
     if (const auto area = infoArea(); clip.intersects (area))
@@ -182,7 +181,7 @@ void TrackStrip::paint (juce::Graphics& g)
         drawMarkers (g, area);
 
         // An armed track whose input the device does not deliver records silence.
-        if (armed && ! engine.hasInput (trackIndex))
+        if (armed && ! levels.hasInput (trackIndex))
         {
             g.setColour (MeterPalettes::strip.red);
             g.setFont (JuceCompat::font (10.0f, juce::Font::bold));
@@ -215,7 +214,7 @@ void TrackStrip::drawInfo (juce::Graphics& g, juce::Rectangle<int> area, bool ar
 
     g.setColour (armed ? juce::Colours::white : StripColours::nameOff);
     g.setFont (JuceCompat::font (9.5f));
-    g.drawText (engine.getTrackName (trackIndex), arm + numberWidth + 2, 0, juce::jmax (0, info - arm - numberWidth - 4), h, juce::Justification::centredLeft, true);
+    g.drawText (levels.name (trackIndex), arm + numberWidth + 2, 0, juce::jmax (0, info - arm - numberWidth - 4), h, juce::Justification::centredLeft, true);
 }
 
 void TrackStrip::drawMeter (juce::Graphics& g, juce::Rectangle<int> area) const

@@ -13,7 +13,7 @@
     horizontal PPM meter with VU underlay and peak hold, and a scrolling min/max
     waveform with the take's markers as ticks.
 
-    Message thread only. Polls the session's engine 30 times a second (level
+    Message thread only. Polls the session's levels 30 times a second (level
     getters are relaxed loads, the waveform's writeCount an acquire load) and
     repaints only what changed: the meter's columns between where a bar's
     edge or the peak marker was and where it is, the
@@ -35,7 +35,6 @@ public:
 
     void mouseDown (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
-    void resized() override;
     void timerCallback() override;
 
     /** One tick: advances the meter and, when `onScreen`, takes the newest
@@ -88,7 +87,7 @@ private:
 
     const int trackIndex;
     RecorderSession& session;
-    RecorderEngine& engine;
+    const LevelsView levels;
     MeterMath::Ballistics meter;
     float zoom = 1.0f;
     std::array<Entry, WaveformBuffer::numColumns> waveform {};

@@ -238,7 +238,7 @@ TEST (JackEndToEnd, ADeviceClosedDuringATakeLeavesItOpenUntilTheDeviceIsBack)
     ASSERT_TRUE (rig.startFeeder (MOLVANE_JACK_FEEDER, 3)) << "no signal from the feeder";
 
     const auto started = juce::Time::getMillisecondCounterHiRes();
-    session.startTake();
+    session.execute (RecorderCommand::start (screenSource));
     pump (1000);
 
     rig.deviceManager.closeAudioDevice();
@@ -282,7 +282,7 @@ TEST (JackEndToEnd, TheServerGoingAwayAndComingBackMidTakeLeavesOneAlignedTake)
         ASSERT_TRUE (rig.startFeeder (MOLVANE_JACK_FEEDER, 5)) << "no signal from the feeder";
 
         const auto started = juce::Time::getMillisecondCounterHiRes();
-        session.startTake();
+        session.execute (RecorderCommand::start (screenSource));
         pump (1500);
 
         server.stop();
@@ -336,7 +336,7 @@ TEST (JackEndToEnd, ATrackRecordsItsOwnInputWhateverElseIsConnected)
     EXPECT_TRUE (engine.hasInput (0) && engine.hasInput (2) && engine.hasInput (3));
     EXPECT_EQ (engine.armedTracksWithoutInput(), 1);
 
-    session.startTake();
+    session.execute (RecorderCommand::start (screenSource));
     pump (2000);
     finishTake (session);
 
@@ -386,7 +386,7 @@ TEST (JackEndToEnd, RepatchingAnInputDuringATakeKeepsTheTakeAndItsTracksInStep)
 
     ASSERT_EQ (sources.size(), 2) << lines.joinIntoString ("\n");
 
-    session.startTake();
+    session.execute (RecorderCommand::start (screenSource));
     pump (1000);
 
     for (const auto& source : sources)

@@ -19,8 +19,8 @@
 
 namespace
 {
-constexpr int receivePort = 18000;
-constexpr int feedbackPort = 19001;
+const int receivePort = freePort (true);
+const int feedbackPort = freePort (true);
 
 struct OscRig : RemoteRig
 {
@@ -112,7 +112,7 @@ TEST (OscController, RecordAndStopByTheirTruthValue)
         finishTake (rig.session);
 
         if (c.recordingBefore)
-            rig.session.startTake();
+            rig.session.execute (RecorderCommand::start (screenSource));
 
         rig.send (c.address, c.arguments);
         EXPECT_EQ (rig.session.isRecording(), c.recordingAfter);
@@ -138,7 +138,7 @@ TEST (OscController, MarkersDuringATakeWithAnOptionalName)
     EngineFeeder feeder (rig.session.getEngine(), 8, 512);
 
     rig.send ("/marker", { "s ignored" }); // no take: nothing
-    rig.session.startTake();
+    rig.session.execute (RecorderCommand::start (screenSource));
     feeder.feed (1024);
 
     for (const auto& arguments : { juce::StringArray { "s Chorus" }, juce::StringArray(), juce::StringArray { "i 5" }, juce::StringArray { "s" } })
@@ -197,8 +197,8 @@ TEST (OscController, ArmsTracksByTheirAddress)
     }
 
     // Arming is the engine's business during a take too, with the screen locked.
-    rig.session.setLocked (true);
-    rig.session.startTake();
+    rig.session.execute (RecorderCommand::lock (screenSource, true));
+    rig.session.execute (RecorderCommand::start (screenSource));
     rig.setArmedTracks ("1111111");
     rig.send ("/track/4/arm", { "i 0" });
     EXPECT_EQ (rig.armedTracks(), "1110111");
@@ -227,7 +227,7 @@ TEST (OscController, ArmingDuringATakeKeepsEveryTrackInTime)
 
     constexpr juce::int64 block = 512, end = 1400;
     const Span spans[] = { { 1, 0, end }, { 2, 0, 300 }, { 2, 700, end }, { 3, 500, end }, { 4, 0, 900 } };
-    rig.session.startTake();
+    rig.session.execute (RecorderCommand::start (screenSource));
 
     for (const auto& [at, address, state] : { std::tuple { 300, "/track/2/arm", "i 0" }, std::tuple { 500, "/track/3/arm", "i 1" }, std::tuple { 700, "/track/2/arm", "i 1" }, std::tuple { 900, "/track/4/recarm", "i 0" }, std::tuple { (int) end, "", "" } })
     {
@@ -354,21 +354,22 @@ TEST (OscController, SendsEveryTracksPeakLevelThirtyTimesASecond)
 TEST (OscController, ATakenReceivePortLeavesTheScreenWorkingAndTheFeedbackFlowing)
 {
     // Another program holds the port without sharing it.
+    const int takenPort = freePort (true);
     const int blocker = ::socket (AF_INET, SOCK_DGRAM, 0);
     sockaddr_in address {};
     address.sin_family = AF_INET;
-    address.sin_port = htons (receivePort + 2);
+    address.sin_port = htons ((uint16_t) takenPort);
     address.sin_addr.s_addr = htonl (INADDR_ANY);
     ASSERT_EQ (::bind (blocker, (const sockaddr*) &address, sizeof (address)), 0);
 
     {
-        OscRig rig (ProjectDef::makeDefault (2), receivePort + 2);
-        ASSERT_TRUE (oscSend (receivePort + 2, "/record"));
+        OscRig rig (ProjectDef::makeDefault (2), takenPort);
+        ASSERT_TRUE (oscSend (takenPort, "/record"));
         pump (300);
         EXPECT_FALSE (rig.session.isRecording());
         EXPECT_GT (dumpFeedback (300).size(), 4);
 
-        rig.session.startTake();
+        rig.session.execute (RecorderCommand::start (screenSource));
         EXPECT_TRUE (rig.session.isRecording());
         finishTake (rig.session);
     }

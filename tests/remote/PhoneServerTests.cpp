@@ -17,7 +17,7 @@
 
 namespace
 {
-constexpr int port = 18081;
+const int port = freePort();
 using State = PhoneRequest::State;
 
 struct PhoneRig : RemoteRig
@@ -328,7 +328,7 @@ TEST (PhoneServer, APortAlreadyTakenLeavesTheRecorderWorkingWithoutThePage)
     PhoneServer second (rig.session, port, {});
     EXPECT_FALSE (second.isServing());
     EXPECT_EQ (exchange ("GET", "/api/status").status, 200); // the first one still answers
-    rig.session.startTake();
+    rig.session.execute (RecorderCommand::start (screenSource));
     EXPECT_TRUE (rig.session.isRecording());
     finishTake (rig.session);
 }

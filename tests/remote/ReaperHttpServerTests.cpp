@@ -15,7 +15,7 @@
 
 namespace
 {
-constexpr int port = 18080;
+const int port = freePort();
 
 using Route = ReaperHttpServer::Route;
 
@@ -132,13 +132,13 @@ TEST (ReaperHttpServer, TransportCommandsRunOnTheMessageThreadAfterTheEmptyAnswe
     EXPECT_TRUE (rig.session.isRecording());
 
     // The screen's lock does not hold back the remote controls.
-    rig.session.setLocked (true);
+    rig.session.execute (RecorderCommand::lock (screenSource, true));
 
     for (const auto* stop : { "/_/1016", "/_/1007", "/_/40667" })
     {
         SCOPED_TRACE (stop);
         finishTake (rig.session);
-        rig.session.startTake();
+        rig.session.execute (RecorderCommand::start (screenSource));
         ASSERT_TRUE (rig.session.isRecording());
         feeder.feed (24064);
 
@@ -166,9 +166,16 @@ TEST (ReaperHttpServer, TransportCommandsRunOnTheMessageThreadAfterTheEmptyAnswe
     finishTake (rig.session);
 }
 
-TEST (ReaperHttpServer, ASilentClientIsClosedAfterTwoSecondsWithoutAnAnswer)
+TEST (ReaperHttpServer, ASilentClientIsClosedWithoutAnAnswerAndHoldsBackNoOther)
 {
     HttpRig rig;
+
+    // While one client says nothing, another is answered at once.
+    juce::StreamingSocket silent;
+    ASSERT_TRUE (silent.connect ("127.0.0.1", port, 2000));
+    const auto asked = juce::Time::getMillisecondCounter();
+    EXPECT_EQ (get ("/_/TRANSPORT"), httpResponse (idleTransport));
+    EXPECT_LT (juce::Time::getMillisecondCounter() - asked, 1000u);
 
     const auto start = juce::Time::getMillisecondCounter();
     EXPECT_EQ (httpExchange (port, "", 10000), "");
@@ -211,14 +218,15 @@ TEST (ReaperHttpServer, DestroyingItDoesNotWaitForASilentClient)
 TEST (ReaperHttpServer, APortAlreadyTakenLeavesTheRecorderWorking)
 {
     juce::StreamingSocket otherProgram;
-    ASSERT_TRUE (otherProgram.createListener (port + 1, {}));
+    const int takenPort = freePort();
+    ASSERT_TRUE (otherProgram.createListener (takenPort, {}));
 
-    HttpRig rig (ProjectDef::makeDefault (2), port + 1);
+    HttpRig rig (ProjectDef::makeDefault (2), takenPort);
     EXPECT_TRUE (pumpUntil ([&]
                             { return ! rig.server->isServing(); },
                             2000));
 
-    rig.session.startTake();
+    rig.session.execute (RecorderCommand::start (screenSource));
     EXPECT_TRUE (rig.session.isRecording());
     finishTake (rig.session);
 }

@@ -14,16 +14,16 @@
 
 namespace
 {
-constexpr int httpPort = 18090;
-constexpr int oscPort = 18010;
-constexpr int phonePort = 18091;
+const int httpPort = freePort();
+const int oscPort = freePort (true);
+const int phonePort = freePort();
 
 /** A session with every endpoint, made and destroyed in the window's order. */
 struct Endpoints : RemoteRig
 {
     explicit Endpoints (const ProjectDef& project = ProjectDef::makeDefault (8)) : RemoteRig (project)
     {
-        osc = std::make_unique<OscController> (session, RemoteSettings().withOsc ("127.0.0.1", oscPort, 19011));
+        osc = std::make_unique<OscController> (session, RemoteSettings().withOsc ("127.0.0.1", oscPort, freePort (true)));
         http = std::make_unique<ReaperHttpServer> (session, httpPort);
         phone = std::make_unique<PhoneServer> (session, phonePort, juce::String());
         EXPECT_TRUE (waitForHttpServer (httpPort));
@@ -41,7 +41,6 @@ struct Endpoints : RemoteRig
     std::unique_ptr<PhoneServer> phone;
 };
 
-int actionsRun = 0;
 } // namespace
 
 TEST (RemoteRobustness, AQueuedActionOfADestroyedEndpointNeverRuns)
@@ -49,20 +48,17 @@ TEST (RemoteRobustness, AQueuedActionOfADestroyedEndpointNeverRuns)
     {
         RemoteRig rig;
         auto queue = std::make_unique<RecorderActionQueue> (rig.session);
-        queue->post ([] (RecorderSession&)
-                     { ++actionsRun; });
-        queue->post ([] (RecorderSession& session)
-                     { session.startTake(); });
+        queue->post (RecorderCommand::lock (RecorderCommand::Source::webRemote, true));
+        queue->post (RecorderCommand::start (RecorderCommand::Source::webRemote));
         queue.reset();
         pump (50);
-        EXPECT_EQ (actionsRun, 0);
+        EXPECT_FALSE (rig.session.isLocked());
         EXPECT_FALSE (rig.session.isRecording());
 
         RecorderActionQueue live (rig.session);
-        live.post ([] (RecorderSession&)
-                   { ++actionsRun; });
+        live.post (RecorderCommand::lock (RecorderCommand::Source::webRemote, true));
         pump (50);
-        EXPECT_EQ (actionsRun, 1);
+        EXPECT_TRUE (rig.session.isLocked());
     }
 
     // The HTTP record command is queued when the answer arrives (this thread is
@@ -102,7 +98,7 @@ TEST (RemoteRobustness, ThousandsOfBadRequestsAndPacketsWhileRecording)
     engine.audioDeviceAboutToStart (&device);
     EngineFeeder feeder (engine, 8, 512);
 
-    endpoints.session.startTake();
+    endpoints.session.execute (RecorderCommand::start (screenSource));
     ASSERT_TRUE (engine.isRecording());
 
     juce::Random random (20261212);

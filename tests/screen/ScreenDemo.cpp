@@ -10,6 +10,7 @@
 // the device runs at another rate.
 #include "jack/JackRig.h"
 #include "support/MessageLoop.h"
+#include "support/TakeSteps.h"
 #include "ui/RecorderComponent.h"
 
 #include <cstdio>
@@ -55,11 +56,11 @@ int main (int argc, char** argv)
         return 1;
 
     session.cycleSplitMinutes();
-    session.startTake();
+    session.execute (RecorderCommand::start (screenSource));
     pump (800);
-    session.addMarker ("Song 1");
+    session.execute (RecorderCommand::marker (screenSource, "Song 1")).succeeded();
     pump (900);
-    session.addMarker ("Check this");
+    session.execute (RecorderCommand::marker (screenSource, "Check this")).succeeded();
 
     for (const char* view : { "tracks", "meters" })
     {
@@ -71,9 +72,9 @@ int main (int argc, char** argv)
         if (auto* button = dynamic_cast<juce::Button*> (screen->findChildWithID ("viewButton")))
             button->triggerClick();
 
-        session.setLocked (true);
+        session.execute (RecorderCommand::lock (screenSource, true));
     }
 
-    session.stopTake();
+    session.execute (RecorderCommand::stop (screenSource));
     return 0;
 }

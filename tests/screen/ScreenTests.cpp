@@ -105,11 +105,11 @@ TEST (RecorderScreen, LeavingDuringATakeAsksAndKeepsRecordingByDefault)
                           { ++left; });
     EXPECT_EQ (left, 1); // no take: no question
 
-    session.startTake();
+    session.execute (RecorderCommand::start (screenSource));
     const auto askAndAnswer = [&] (const juce::KeyPress& key) -> juce::String
     {
         screen.askToStopThen ("go back to the editor", [&]
-                              { ++left; session.stopTake(); });
+                              { ++left; session.execute (RecorderCommand::stop (screenSource)); });
         pump (20);
         auto* box = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
 
@@ -274,7 +274,7 @@ TEST (MainWindow, AQuitDuringATakeAsksAndTheFolderOutlivesTheScreen)
     contentOf<ProjectEditorComponent> (window)->keyPressed (juce::KeyPress ('r', juce::ModifierKeys::commandModifier, 'r'));
     pump (20);
     window.getSession()->setOutputDirectory (temp.get());
-    window.getSession()->startTake();
+    window.getSession()->execute (RecorderCommand::start (screenSource));
 
     int quits = 0;
     const auto answer = [&] (const char* button)
@@ -298,13 +298,13 @@ TEST (MainWindow, AQuitDuringATakeAsksAndTheFolderOutlivesTheScreen)
     EXPECT_EQ (quits, 0);
 
     // Locked, the quit is refused without a question.
-    window.getSession()->setLocked (true);
+    window.getSession()->execute (RecorderCommand::lock (screenSource, true));
     window.askThenQuit ([&]
                         { ++quits; });
     pump (20);
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
     EXPECT_TRUE (window.getSession()->isRecording());
-    window.getSession()->setLocked (false);
+    window.getSession()->execute (RecorderCommand::lock (screenSource, false));
 
     answer (StopConfirmation::stopButton);
     EXPECT_TRUE (pumpUntil ([&]
@@ -368,7 +368,7 @@ TEST (MainWindow, ClosingDuringATakeCompletesTheFiles)
         auto* recorder = contentOf<RecorderComponent> (window);
         ASSERT_NE (recorder, nullptr);
         window.getSession()->setOutputDirectory (temp.get());
-        window.getSession()->startTake();
+        window.getSession()->execute (RecorderCommand::start (screenSource));
         pump (1500);
         ASSERT_TRUE (window.getSession()->isRecording());
     } // what the application's shutdown does after the close button
@@ -425,7 +425,7 @@ TEST (RecorderScreen, TheFolderWindowLeavesStopWithinReachAndChoosesATypedFolder
     RecorderSession session (deviceManager);
     RecorderComponent screen (session);
     session.setOutputDirectory (temp.get().getChildFile ("not yet"));
-    session.startTake();
+    session.execute (RecorderCommand::start (screenSource));
 
     child<juce::Button> (screen, "outputButton").triggerClick();
     pump (100);
@@ -491,6 +491,9 @@ TEST (OscDialog, ConnectAppliesThroughTheWindowAndEscapeChangesNothing)
         juce::uint32 colour;
     };
 
+    const int lastPort = freePort (true);
+    const auto lastPortText = juce::String (lastPort).toStdString();
+
     const Case cases[] = {
         { "   9000", "127.0.0.1", "9001", 9000, "127.0.0.1", 0xff1a2a1a },
         { "8000x", "  192.168.1.20 ", "9002", 8000, "192.168.1.20", 0xff1a3a1a },
@@ -498,7 +501,7 @@ TEST (OscDialog, ConnectAppliesThroughTheWindowAndEscapeChangesNothing)
         { "9100", "localhost", "9001", 9100, "localhost", 0xff1a2a1a },
         { "9100", "my host", "9001", 9100, "my host", 0xff1a3a1a },
         { "70000", "LOCALHOST", "9001", 70000, "LOCALHOST", 0xff1a3a1a },
-        { "18600", "127.0.0.1", "9001", 18600, "127.0.0.1", 0xff1a2a1a },
+        { lastPortText.c_str(), "127.0.0.1", "9001", lastPort, "127.0.0.1", 0xff1a2a1a },
     };
 
     for (const auto& c : cases)
@@ -517,7 +520,7 @@ TEST (OscDialog, ConnectAppliesThroughTheWindowAndEscapeChangesNothing)
     }
 
     // The window rebuilt the controller on the new port; the old one is gone.
-    ASSERT_TRUE (oscSend (18600, "/record"));
+    ASSERT_TRUE (oscSend (lastPort, "/record"));
     ASSERT_TRUE (pumpUntil ([&]
                             { return session.isRecording(); }));
     const std::string stop ("/stop\0\0\0,\0\0\0", 12);
@@ -528,7 +531,7 @@ TEST (OscDialog, ConnectAppliesThroughTheWindowAndEscapeChangesNothing)
 
     // The HTTP server was left alone.
     EXPECT_NE (httpExchange (8080, "GET /_/TRANSPORT HTTP/1.1\r\n\r\n").find ("TRANSPORT\t5\t"), std::string::npos);
-    ASSERT_TRUE (oscSend (18600, "/stop"));
+    ASSERT_TRUE (oscSend (lastPort, "/stop"));
     ASSERT_TRUE (pumpUntil ([&]
                             { return ! session.isRecording(); }));
 

@@ -70,7 +70,7 @@ TEST (RecorderSession, StartPolicyRefusesWarnsOrStartsByTimeLeftOnTheVolume)
     if (::geteuid() != 0)
         GTEST_SKIP() << "mounting a tmpfs needs root";
 
-    using Outcome = StartAnswer::Outcome;
+    using Outcome = CommandOutcome::Result;
 
     // A take needs armed tracks x rate x 3 bytes a second: refused below 10
     // minutes of that, warned below 8 hours. The split changes nothing.
@@ -86,11 +86,11 @@ TEST (RecorderSession, StartPolicyRefusesWarnsOrStartsByTimeLeftOnTheVolume)
     const Case cases[] = {
         { "150m", 2, 2, 48000.0, 0, Outcome::refused }, // 546 s
         { "150m", 1, 1, 44100.0, 60, Outcome::warned }, // 1189 s
-        { "150m", 8, 0, 96000.0, 0, Outcome::started }, // nothing armed: no check
+        { "150m", 8, 0, 96000.0, 0, Outcome::done }, // nothing armed: no check
         { "1g", 2, 2, 48000.0, 90, Outcome::warned }, // 3728 s
         { "1g", 8, 8, 96000.0, 0, Outcome::refused }, // 466 s
         { "1g", 4, 1, 48000.0, 0, Outcome::warned }, // only the armed count: 7456 s
-        { "9g", 2, 2, 48000.0, 120, Outcome::started }, // 33554 s
+        { "9g", 2, 2, 48000.0, 120, Outcome::done }, // 33554 s
         { "9g", 2, 2, 192000.0, 0, Outcome::warned }, // 8389 s
         { "9g", 128, 128, 192000.0, 60, Outcome::refused }, // 131 s
     };
@@ -107,8 +107,8 @@ TEST (RecorderSession, StartPolicyRefusesWarnsOrStartsByTimeLeftOnTheVolume)
         rig.session.setSplitMinutes (c.split);
         rig.told.events.clear();
 
-        const auto answer = rig.session.startTake();
-        EXPECT_EQ (answer.outcome, c.outcome);
+        const auto answer = rig.session.execute (RecorderCommand::start (screenSource));
+        EXPECT_EQ (answer.result, c.outcome);
         EXPECT_EQ (answer.reason, c.outcome == Outcome::refused ? refusal : (c.outcome == Outcome::warned ? warning : juce::String()));
         EXPECT_TRUE (takes.isDirectory()); // made before the check, refused or not
         EXPECT_EQ (rig.session.isRecording(), c.outcome != Outcome::refused);
@@ -156,16 +156,16 @@ TEST (RecorderSession, TakeSettingsTransportAndArmingWithoutAScreen)
 
     // The toggle starts and stops; nothing changes the split during a take.
     rig.told.events.clear();
-    session.toggleTake();
-    EXPECT_EQ (session.startTake().outcome, StartAnswer::Outcome::alreadyRecording);
+    session.execute (RecorderCommand::toggle (screenSource));
+    EXPECT_EQ (session.execute (RecorderCommand::start (screenSource)).result, CommandOutcome::Result::unchanged);
     session.setSplitMinutes (60);
     EXPECT_EQ (session.getSplitMinutes(), 0);
     EngineFeeder (session.getEngine(), 2, 512).feed (4096);
 
-    session.setArmed (0, false); // the running take keeps its files
-    session.setArmed (2, true); // beyond the tracks: nothing, not even told
-    session.armAll (true);
-    session.toggleTake();
+    session.execute (RecorderCommand::arm (screenSource, 0, false)); // the running take keeps its files
+    session.execute (RecorderCommand::arm (screenSource, 2, true)); // beyond the tracks: nothing, not even told
+    session.execute (RecorderCommand::armAll (screenSource, true));
+    session.execute (RecorderCommand::toggle (screenSource));
     EXPECT_FALSE (session.isRecording());
     EXPECT_TRUE (pumpUntil ([&]
                             { return rig.told.events.contains ("written"); }));
@@ -196,17 +196,17 @@ TEST (RecorderSession, MarkersGoToTheTakeLogAndSheetAndANewTakeStartsWithout)
     SessionRig rig (48000.0, 2, 2);
     auto& session = rig.session;
     session.setOutputDirectory (temp.get());
-    EXPECT_FALSE (session.addMarker ("no take"));
+    EXPECT_FALSE (session.execute (RecorderCommand::marker (screenSource, "no take")).succeeded());
 
     auto project = ProjectDef::makeDefault (2);
     project.timeReference = ProjectDef::TimeReference::timeOfDay;
     session.loadProject (project);
-    session.startTake();
+    session.execute (RecorderCommand::start (screenSource));
     EngineFeeder feeder (session.getEngine(), 2, 512);
     feeder.feed (4096);
-    EXPECT_TRUE (session.addMarker ("Verse, \"one\"\r\nrm -rf"));
+    EXPECT_TRUE (session.execute (RecorderCommand::marker (screenSource, "Verse, \"one\"\r\nrm -rf")).succeeded());
     feeder.feed (4096);
-    EXPECT_TRUE (session.addMarker());
+    EXPECT_TRUE (session.execute (RecorderCommand::marker (screenSource)).succeeded());
     finishTake (session);
 
     const auto& take = session.getEngine().getTake();
@@ -225,7 +225,7 @@ TEST (RecorderSession, MarkersGoToTheTakeLogAndSheetAndANewTakeStartsWithout)
         EXPECT_GT (readWav (file).metadata["bwav time reference"].getLargeIntValue(), 0);
 
     EXPECT_EQ (session.getMarkers().size(), 2u);
-    session.startTake();
+    session.execute (RecorderCommand::start (screenSource));
     EXPECT_TRUE (session.getMarkers().empty());
     finishTake (session);
     EXPECT_EQ (temp.get().findChildFiles (juce::File::findFiles, false, "*_markers.csv").size(), 1); // none for a take without
@@ -247,15 +247,15 @@ TEST (RecorderSession, AMirrorGetsTheSameFilesAndOneTooSmallOnlyWarns)
     EXPECT_FALSE (session.setMirrorDirectory (temp.get()));
     ASSERT_TRUE (session.setMirrorDirectory (disk.get()));
 
-    const auto answer = session.startTake();
-    EXPECT_EQ (answer.outcome, StartAnswer::Outcome::warned);
+    const auto answer = session.execute (RecorderCommand::start (screenSource));
+    EXPECT_EQ (answer.result, CommandOutcome::Result::warned);
     EXPECT_EQ (answer.reason, "Mirror: " + refusal);
     EXPECT_FALSE (session.setMirrorDirectory ({})); // not during a take
     EngineFeeder feeder (session.getEngine(), 2, 512);
     feeder.feed (48000);
-    EXPECT_TRUE (session.addMarker ("Intro"));
+    EXPECT_TRUE (session.execute (RecorderCommand::marker (screenSource, "Intro")).succeeded());
     feeder.feed (48000);
-    session.stopTake();
+    session.execute (RecorderCommand::stop (screenSource));
     ASSERT_TRUE (pumpUntil ([&]
                             { return ! session.isFinishing(); }));
     pump (300); // the log's last lines come with the session's next poll
@@ -279,7 +279,7 @@ TEST (RecorderSession, AudioThatStopsArrivingAndDeviceXRunsShowDuringATake)
     EngineFeeder feeder (session.getEngine(), 2, 512);
     rig.device.xRuns = 3; // before the take: not its business
 
-    session.startTake();
+    session.execute (RecorderCommand::start (screenSource));
     feeder.feed (512);
     pump (200);
     EXPECT_FALSE (session.isAudioMissing());
@@ -326,7 +326,7 @@ TEST (RecorderSession, AudioThatStopsArrivingAndDeviceXRunsShowDuringATake)
                                                          "no audio arriving\n"
                                                          "audio arriving again\n"
                                                          "device xruns: 2 in the take\n"
-                                                         "stopped after 1024 samples (0.021 s)\n"
+                                                         "stopped after 1024 samples (0.021 s) by the program\n"
                                                          "all files written: 6144 bytes of audio, 0 write errors, 0 samples dropped");
 }
 
@@ -401,7 +401,7 @@ TEST (RecorderSession, ADiskThatTakesNothingWhileAudioWaitsShowsAsStalled)
 
     // A disk that keeps up is never stalled, however long the take.
     rig.session.setOutputDirectory (temp.get());
-    rig.session.startTake();
+    rig.session.execute (RecorderCommand::start (screenSource));
     EngineFeeder feeder (engine, 2, 512);
 
     for (int tick = 0; tick < 40; ++tick)

@@ -3,6 +3,30 @@
 #include "RemoteRig.h"
 #include "SpawnedProgram.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+int freePort (bool udp)
+{
+    const int socket = ::socket (AF_INET, udp ? SOCK_DGRAM : SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+    socklen_t length = sizeof (address);
+    int port = 0;
+
+    if (socket >= 0 && ::bind (socket, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0
+        && ::getsockname (socket, reinterpret_cast<sockaddr*> (&address), &length) == 0)
+        port = ntohs (address.sin_port);
+
+    if (socket >= 0)
+        ::close (socket);
+
+    return port;
+}
+
 std::string httpExchange (int port, const std::string& request, int timeoutMs)
 {
     juce::StreamingSocket socket;

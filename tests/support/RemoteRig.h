@@ -24,6 +24,10 @@ struct RemoteRig
     RecorderSession session { deviceManager };
 };
 
+/** A port on 127.0.0.1 that the system has just found free for TCP (or for
+    UDP), so that tests running side by side never meet on a fixed port. */
+int freePort (bool udp = false);
+
 /** One HTTP exchange on a fresh connection to 127.0.0.1: sends `request`
     (nothing if empty) and returns everything received until the server
     closes, or "<no connection>". */

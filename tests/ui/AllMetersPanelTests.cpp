@@ -25,7 +25,7 @@ TEST (AllMetersPanel, GridColumnsAndPreferredHeight)
         SCOPED_TRACE (juce::String (c.tracks) + " tracks, width " + juce::String (c.width));
         RecorderEngine engine;
         engine.loadProject (ProjectDef::makeDefault (c.tracks));
-        AllMetersPanel panel (engine);
+        AllMetersPanel panel (LevelsView { engine });
 
         EXPECT_EQ (AllMetersPanel::columnsForWidth (c.width), c.columns);
         EXPECT_EQ (panel.getPreferredHeight (c.width), c.height);
@@ -35,7 +35,7 @@ TEST (AllMetersPanel, GridColumnsAndPreferredHeight)
 TEST (AllMetersPanel, AFullScaleBarSplitsInto52GreenAnd15YellowAnd7RedPixels)
 {
     MeterViewTestRig rig (2);
-    AllMetersPanel panel (rig.engine);
+    AllMetersPanel panel (LevelsView { rig.engine });
     panel.setSize (140, 260); // two cards of 66: card 1's well is x 82..123, rows 31..104
     rig.engine.setArmed (1, false);
     rig.feedColumns ({ 1.0f });
@@ -65,7 +65,7 @@ TEST (AllMetersPanel, AFullScaleBarSplitsInto52GreenAnd15YellowAnd7RedPixels)
 TEST (AllMetersPanel, ReadoutsFollowTheDisplayedLevel)
 {
     MeterViewTestRig rig (1);
-    AllMetersPanel panel (rig.engine);
+    AllMetersPanel panel (LevelsView { rig.engine });
     panel.setSize (140, 134);
 
     // Silence, then half scale: the readout box turns from "-inf dB" to "-6.0 dB";

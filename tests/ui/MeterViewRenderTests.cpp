@@ -7,6 +7,7 @@
 #include "support/EngineFeeder.h"
 #include "support/FakeAudioDevice.h"
 #include "support/Snapshot.h"
+#include "support/TakeSteps.h"
 #include "ui/AllMetersPanel.h"
 #include "ui/TrackStrip.h"
 
@@ -62,7 +63,7 @@ struct SignalScene
     ProjectDef project = ProjectDef::makeDefault (8);
     juce::Component strips;
     std::vector<std::unique_ptr<TrackStrip>> rows;
-    AllMetersPanel bridge { engine };
+    AllMetersPanel bridge { LevelsView { engine } };
     EngineFeeder feeder { engine, 8, 512, eightTracks };
 };
 
@@ -155,7 +156,7 @@ TEST (MeterViewRenders, RepaintingWhatATickChangedGivesTheWholePicture)
         scene.feeder.feed (tick < 60 || tick >= 90 ? 1600 : 0);
 
         if (tick == 40)
-            scene.session.setArmed (3, true);
+            scene.session.execute (RecorderCommand::arm (screenSource, 3, true));
 
         if (tick == 70)
         {

@@ -183,7 +183,7 @@ TEST (RecorderComponent, TheOutputFolderIsOnTheDesktopAndMadeOnlyWhenRecording)
         EXPECT_EQ (s.session.getOutputDirectory(), expected);
         EXPECT_FALSE (expected.exists());
 
-        s.session.startTake();
+        s.session.execute (RecorderCommand::start (screenSource));
         EXPECT_TRUE (expected.isDirectory());
         finishTake (s.session);
     }
@@ -311,8 +311,8 @@ TEST (RecorderComponent, ADoubleClickOnRecStartsOneTakeThatKeepsRunning)
     EXPECT_EQ (s.temp.wavFiles().size(), 2);
 
     // Remote commands are not held back.
-    s.session.startTake();
-    s.session.stopTake();
+    s.session.execute (RecorderCommand::start (screenSource));
+    s.session.execute (RecorderCommand::stop (screenSource));
     EXPECT_FALSE (s.session.isRecording());
     finishTake (s.session);
 }
@@ -324,7 +324,7 @@ TEST (RecorderComponent, MarkAndTheMKeyDropMarkersDuringATake)
     EXPECT_TRUE (s.session.getMarkers().empty());
     EXPECT_EQ (labelText (s.screen, "noticeLabel"), "No take is running: markers mark a take");
 
-    s.session.startTake();
+    s.session.execute (RecorderCommand::start (screenSource));
     s.button ("markButton").triggerClick();
     pump (50);
     EXPECT_TRUE (s.screen.keyPressed (juce::KeyPress ('M', juce::ModifierKeys::shiftModifier, 'M')));
@@ -335,13 +335,13 @@ TEST (RecorderComponent, MarkAndTheMKeyDropMarkersDuringATake)
     EXPECT_EQ (labelText (s.screen, "noticeLabel"), "Marker 2 at 00:00:00.000");
 
     // Locked, the screen still marks: a marker ends nothing.
-    s.session.setLocked (true);
+    s.session.execute (RecorderCommand::lock (screenSource, true));
     s.screen.keyPressed (juce::KeyPress ('m'));
     EXPECT_EQ (s.session.getMarkers().size(), 3u);
-    s.session.setLocked (false);
+    s.session.execute (RecorderCommand::lock (screenSource, false));
     finishTake (s.session);
 
-    s.session.startTake();
+    s.session.execute (RecorderCommand::start (screenSource));
     EXPECT_EQ (buttonText (s.screen, "markButton"), "MARK");
     finishTake (s.session);
 }
@@ -392,8 +392,8 @@ TEST (RecorderComponent, ALockedScreenStopsNoTakeAndChangesNoArming)
     strip.mouseDown (juce::MouseEvent (source, { 5.0f, 30.0f }, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &strip, &strip, juce::Time::getCurrentTime(), { 5.0f, 30.0f }, juce::Time::getCurrentTime(), 1, false));
     EXPECT_TRUE (s.session.getEngine().isArmed (0));
 
-    // What the remote controls call still stops; unlocked, the screen stops too.
-    s.session.stopTake();
+    // A remote control still stops; unlocked, the screen stops too.
+    s.session.execute (RecorderCommand::stop (RecorderCommand::Source::osc));
     EXPECT_FALSE (s.session.isRecording());
     finishTake (s.session);
     s.button ("lockButton").triggerClick();
@@ -411,7 +411,7 @@ TEST (RecorderComponent, TheLastTakesWriteErrorsStayAfterStop)
     ASSERT_TRUE (blocker.create().wasOk());
     s.session.setOutputDirectory (blocker.getChildFile ("takes"));
 
-    s.session.startTake();
+    s.session.execute (RecorderCommand::start (screenSource));
     pump (300);
     finishTake (s.session);
     pump (300);

@@ -150,11 +150,11 @@ TEST_F (StripFixture, MarkersStandAsTicksWhereTheirSampleIsDrawn)
     const juce::Colour tick { 0xffe8b030 };
     TempFolder temp;
     rig.session.setOutputDirectory (temp.get());
-    rig.session.startTake();
+    rig.session.execute (RecorderCommand::start (screenSource));
     rig.feedColumns (std::vector<float> (10, 0.1f));
-    ASSERT_TRUE (rig.session.addMarker ("A")); // sample 5120: column 10
+    ASSERT_TRUE (rig.session.execute (RecorderCommand::marker (screenSource, "A")).succeeded()); // sample 5120: column 10
     rig.feedColumns (std::vector<float> (30, 0.1f));
-    ASSERT_TRUE (rig.session.addMarker ("B")); // column 40, still to come
+    ASSERT_TRUE (rig.session.execute (RecorderCommand::marker (screenSource, "B")).succeeded()); // column 40, still to come
     const auto image = tickAndPaint();
 
     for (const int y : { 22 + 12, centre - 18, 64 })
@@ -221,6 +221,6 @@ TEST_F (StripFixture, AnArmedTrackWhoseInputIsNotDeliveredSaysSoInItsLane)
     rig.session.loadProject (project);
     EXPECT_GT (redInLane (tickAndPaint()), 20);
 
-    rig.session.setArmed (0, false);
+    rig.session.execute (RecorderCommand::arm (screenSource, 0, false));
     EXPECT_EQ (redInLane (tickAndPaint()), 0);
 }

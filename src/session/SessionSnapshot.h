@@ -1,0 +1,61 @@
+// Molvane - multitrack recorder
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "StatusText.h"
+#include "engine/MarkerList.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <vector>
+
+/** One picture of a session at a moment: what every front end shows. The
+    session makes one about ten times a second and whenever something changes
+    (RecorderSession::picture), so that the screen, the phone page, the HTTP
+    port and OSC all show the same transport, time, status and arming. A plain
+    value: once published it is never changed, and any thread may read it.
+    Meters and waveforms are not in it: they are read live, 30 times a second.
+*/
+struct SessionSnapshot final
+{
+    enum class Transport
+    {
+        stopped,
+        recording,
+        finishing // stopped, the disk still writing what was captured
+    };
+
+    struct Track
+    {
+        int number = 0; // slot + 1
+        juce::String name;
+        bool armed = false;
+        bool hasInput = false; // its input is among the device's active ones
+        float peak = 0.0f; // linear, 1 = full scale
+    };
+
+    juce::int64 serial = 0; // grows by one with every picture
+    Transport transport = Transport::stopped;
+    bool locked = false;
+    juce::String take; // the running or last take's name
+    double seconds = 0.0; // of the running or last take
+    double sampleRate = 0.0;
+    juce::int64 bytes = 0; // of audio written in the output folder
+    StatusText::SafetyInputs safety;
+    juce::String statusText;
+    juce::Colour statusColour;
+    StatusText::MirrorInputs mirror;
+    juce::String mirrorText;
+    juce::Colour mirrorColour;
+    int markerCount = 0;
+    std::vector<TakeMarker> newestMarkers; // the take's last few, oldest first
+    std::vector<Track> tracks;
+
+    bool isRecording() const noexcept { return transport == Transport::recording; }
+
+    /** "RECORDING", "FINISHING", "STOPPED". */
+    const char* transportName() const noexcept;
+
+    /** The time recorded as "HH:MM:SS.mmm". */
+    juce::String timeText() const;
+};
