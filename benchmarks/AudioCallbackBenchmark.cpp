@@ -42,13 +42,13 @@ void engineCallback (benchmark::State& state)
         for (int i = 0; i < numTracks; ++i)
         {
             auto* ring = engine->getRingBuffer (i);
-            ring->readPos.store (ring->writePos.load (std::memory_order_acquire), std::memory_order_release);
+            ring->read (ring->getFill(), [] (const float*, int, const float*, int) {});
         }
     }
 
     engine->endCapture();
 
-    if (engine->totalDroppedSamples() != 0)
+    if (engine->figuresOf (DestinationRole::output).droppedSamples != 0)
         state.SkipWithError ("blocks were dropped");
 
     state.SetItemsProcessed (state.iterations() * numTracks * blockSize);
@@ -69,12 +69,8 @@ void copyAndPeakBaseline (benchmark::State& state)
         {
             const auto* source = input.getReadPointer (i);
             auto& ring = *rings[(size_t) i];
-            const int start = ring.writePos.load (std::memory_order_relaxed);
-            const int firstPart = juce::jmin (blockSize, TrackRingBuffer::capacity - start);
-            std::copy (source, source + firstPart, ring.samples.get() + start);
-            std::copy (source + firstPart, source + blockSize, ring.samples.get());
-            ring.writePos.store ((start + blockSize) & (TrackRingBuffer::capacity - 1), std::memory_order_release);
-            ring.readPos.store (ring.writePos.load (std::memory_order_relaxed), std::memory_order_release);
+            ring.write (source, blockSize);
+            ring.read (blockSize, [] (const float*, int, const float*, int) {});
 
             const auto range = juce::FloatVectorOperations::findMinAndMax (source, blockSize);
             peaks[(size_t) i] = juce::jmax (peaks[(size_t) i], -range.getStart(), range.getEnd());

@@ -157,14 +157,14 @@ TEST (DiskFailure, AFullDiskCountsErrorsAndKeepsWhatWasWritten)
     constexpr int firstChunks = 4 * DiskWriter::chunkSamples * RecordingFormat::bytesPerSample;
     feeder.feed (DiskWriter::chunkSamples);
 
-    for (int waited = 0; engine.bytesWritten() < firstChunks && waited < 5000; waited += 10)
+    for (int waited = 0; engine.figuresOf (DestinationRole::output).bytesWritten < firstChunks && waited < 5000; waited += 10)
         juce::Thread::sleep (10);
 
     feeder.feed (480000 - DiskWriter::chunkSamples);
     juce::Thread::sleep (100);
 
-    EXPECT_GT (engine.diskWriteErrors(), 0);
-    EXPECT_LT (engine.bytesWritten(), 3 * 1024 * 1024);
+    EXPECT_GT (engine.figuresOf (DestinationRole::output).writeErrors, 0);
+    EXPECT_LT (engine.figuresOf (DestinationRole::output).bytesWritten, 3 * 1024 * 1024);
     EXPECT_TRUE (engine.isRecording()); // the take goes on; the status shows the errors
     engine.stopRecording();
     engine.waitUntilFinished();
@@ -210,10 +210,10 @@ TEST (DiskFailure, AFullDiskFreedAgainContinuesEachTrackInANewFileInItsPlace)
     // 4 s of two tracks is 1.15 MB: a write fails on the way.
     feeder.feed (4 * 48000);
 
-    for (int tries = 0; tries < 5000 && engine.diskWriteErrors() == 0; ++tries)
+    for (int tries = 0; tries < 5000 && engine.figuresOf (DestinationRole::output).writeErrors == 0; ++tries)
         juce::Thread::sleep (1);
 
-    ASSERT_GT (engine.diskWriteErrors(), 0);
+    ASSERT_GT (engine.figuresOf (DestinationRole::output).writeErrors, 0);
     feeder.feed (48000); // waits in the ring of a track that failed
 
     filler.deleteFile();
@@ -313,9 +313,9 @@ TEST (Mirror, AMirrorThatFillsUpCostsTheOutputFolderNothing)
     engine.stopRecording();
     engine.waitUntilFinished();
 
-    EXPECT_EQ (engine.diskWriteErrors(), 0);
-    EXPECT_EQ (engine.totalDroppedSamples(), 0);
-    EXPECT_GT (engine.mirrorWriteErrors(), 0);
+    EXPECT_EQ (engine.figuresOf (DestinationRole::output).writeErrors, 0);
+    EXPECT_EQ (engine.figuresOf (DestinationRole::output).droppedSamples, 0);
+    EXPECT_GT (engine.figuresOf (DestinationRole::mirror).writeErrors, 0);
     juce::String problem;
     EXPECT_EQ (checkTake (output.get(), 8, problem), feeder.framesFed()) << problem;
 
@@ -337,13 +337,13 @@ TEST (Mirror, AMirrorThatTakesNothingDropsOnlyItsOwnSamples)
     auto& [engine, device, feeder] = take;
     feeder.feed (12 * 48000); // more than a ring holds
 
-    EXPECT_GT (engine.mirrorDroppedSamples(), 0);
-    EXPECT_GT (engine.mirrorWriteErrors(), 0);
+    EXPECT_GT (engine.figuresOf (DestinationRole::mirror).droppedSamples, 0);
+    EXPECT_GT (engine.figuresOf (DestinationRole::mirror).writeErrors, 0);
     engine.stopRecording();
     engine.waitUntilFinished();
 
-    EXPECT_EQ (engine.totalDroppedSamples(), 0);
-    EXPECT_EQ (engine.diskWriteErrors(), 0);
+    EXPECT_EQ (engine.figuresOf (DestinationRole::output).droppedSamples, 0);
+    EXPECT_EQ (engine.figuresOf (DestinationRole::output).writeErrors, 0);
     juce::String problem;
     EXPECT_EQ (checkTake (output.get(), 2, problem), feeder.framesFed()) << problem;
 }

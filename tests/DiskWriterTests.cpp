@@ -102,7 +102,7 @@ TEST (DiskWriter, FileNamesAreSafeEvenForAHostileSessionName)
         names.sort (false);
         EXPECT_EQ (names.joinIntoString (","),
                    "0_x.wav,1_x.wav,2_x.wav,3_x.wav,4_x.wav,5_x.wav,6_x.wav,7_x.wav,8_x.wav,9_x.wav,Ch_13.wav,Vox_1_2.wav,Vox_1_2_12.wav");
-        EXPECT_EQ (rig.engine.diskWriteErrors(), 0);
+        EXPECT_EQ (rig.engine.figuresOf (DestinationRole::output).writeErrors, 0);
 
         const auto first = rig.temp.wavFiles()[0].getFileName();
         EXPECT_TRUE (first.startsWith (FileNames::makeSafe (session) + "_")) << first;
@@ -135,7 +135,7 @@ TEST (DiskWriter, ATakeNeverOverwritesOrAppendsToAnExistingFile)
     for (const auto& f : takeFiles)
         EXPECT_EQ (readWav (f).samples.size(), 4096u);
 
-    EXPECT_EQ (rig.engine.diskWriteErrors(), 0);
+    EXPECT_EQ (rig.engine.figuresOf (DestinationRole::output).writeErrors, 0);
 }
 
 TEST (DiskWriter, EverySessionNameGetsItsOwnFilesEvenWithSeparatorsOrTooLong)
@@ -150,7 +150,7 @@ TEST (DiskWriter, EverySessionNameGetsItsOwnFilesEvenWithSeparatorsOrTooLong)
             rig.temp.get().getChildFile ("Gig,_Live;_1_" + (now + juce::RelativeTime::seconds (s)).formatted ("%Y%m%d_%H%M%S") + "_A.wav").replaceWithText ("earlier take");
 
         rig.record (1024);
-        EXPECT_EQ (rig.engine.diskWriteErrors(), 0);
+        EXPECT_EQ (rig.engine.figuresOf (DestinationRole::output).writeErrors, 0);
         const auto files = rig.temp.get().findChildFiles (juce::File::findFiles, false, "*-2_A.wav");
         ASSERT_EQ (files.size(), 1);
         EXPECT_EQ (readWav (files[0]).samples.size(), 1024u);
@@ -163,7 +163,7 @@ TEST (DiskWriter, EverySessionNameGetsItsOwnFilesEvenWithSeparatorsOrTooLong)
         DiskRig rig (100.0, 512, 2, projectWith ({ { longName + "1", 0, true }, { longName + "2", 1, true } }, juce::String::repeatedString (juce::String (juce::CharPointer_UTF8 ("\xc3\xa9")), 200)));
         rig.settings.splitMinutes = 60;
         rig.record (1024);
-        EXPECT_EQ (rig.engine.diskWriteErrors(), 0);
+        EXPECT_EQ (rig.engine.figuresOf (DestinationRole::output).writeErrors, 0);
 
         const auto files = rig.temp.wavFiles();
         ASSERT_EQ (files.size(), 2);
@@ -184,12 +184,12 @@ TEST (DiskWriter, SplitPartsAreNumberedAndTheirTimeReferencesLineUp)
     DiskRig rig (100.0, 512, 2, projectWith ({ { "L", 1, true }, { "R", 0, true } }, "Long"));
     rig.settings.splitMinutes = 60;
     rig.start();
-    EXPECT_EQ (rig.engine.currentSegmentIndex(), 1);
+    EXPECT_EQ (rig.engine.figuresOf (DestinationRole::output).segmentIndex, 1);
 
     rig.feeder.feed (900000);
     rig.waitUntilDrained (2);
-    EXPECT_EQ (rig.engine.currentSegmentIndex(), 3);
-    EXPECT_EQ (rig.engine.diskWriteErrors(), 0);
+    EXPECT_EQ (rig.engine.figuresOf (DestinationRole::output).segmentIndex, 3);
+    EXPECT_EQ (rig.engine.figuresOf (DestinationRole::output).writeErrors, 0);
     rig.engine.stopRecording();
     rig.engine.waitUntilFinished();
 
@@ -293,10 +293,10 @@ TEST (DiskWriter, AFileThatCannotBeOpenedCountsAsAnErrorAtOnce)
 
     rig.start();
 
-    for (int tries = 0; tries < 2000 && rig.engine.diskWriteErrors() < 2; ++tries)
+    for (int tries = 0; tries < 2000 && rig.engine.figuresOf (DestinationRole::output).writeErrors < 2; ++tries)
         juce::Thread::sleep (1);
 
-    EXPECT_EQ (rig.engine.diskWriteErrors(), 2);
+    EXPECT_EQ (rig.engine.figuresOf (DestinationRole::output).writeErrors, 2);
     rig.engine.stopRecording();
     rig.engine.waitUntilFinished();
 }

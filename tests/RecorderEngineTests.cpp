@@ -138,10 +138,10 @@ TEST (RecorderEngine, RingAcceptsABlockThatFitsExactlyAndDropsOneThatDoesNot)
         else
         {
             EXPECT_EQ (engine.droppedSamples (0), 1000);
-            EXPECT_EQ (engine.totalDroppedSamples(), 1000);
+            EXPECT_EQ (engine.figuresOf (DestinationRole::output).droppedSamples, 1000);
         }
 
-        EXPECT_EQ (engine.maxRingFillRatio(), engine.ringFillRatio (0));
+        EXPECT_EQ (engine.figuresOf (DestinationRole::output).maxRingFill, engine.ringFillRatio (0));
         engine.stopRecording();
         engine.waitUntilFinished();
     }
@@ -273,9 +273,9 @@ TEST (RecorderEngine, StartAndStopAreIdempotentAndStopKeepsTheTakesFigures)
     engine.waitUntilFinished();
     EXPECT_FALSE (engine.isRecording());
     EXPECT_FALSE (engine.isFinishing());
-    EXPECT_EQ (engine.bytesWritten(), 72000 * 2 * 3);
-    EXPECT_EQ (engine.currentSegmentIndex(), 1);
-    EXPECT_EQ (engine.diskWriteErrors(), 0);
+    EXPECT_EQ (engine.figuresOf (DestinationRole::output).bytesWritten, 72000 * 2 * 3);
+    EXPECT_EQ (engine.figuresOf (DestinationRole::output).segmentIndex, 1);
+    EXPECT_EQ (engine.figuresOf (DestinationRole::output).writeErrors, 0);
     EXPECT_DOUBLE_EQ (engine.getRecordingSeconds(), 1.5);
 
     const auto files = temp.get().getChildFile ("takes").findChildFiles (juce::File::findFiles, false, "*.wav");

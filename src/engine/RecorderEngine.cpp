@@ -5,22 +5,16 @@
 #include "DiskWriter.h"
 #include "FileNames.h"
 #include "RecordingFormat.h"
-#include <utility>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 RecorderEngine::RecorderEngine()
 {
-    // All sample memory exists, zero-filled, from here on: neither the audio
-    // thread nor the start of a recording allocates.
-    for (int i = 0; i < maxTracks; ++i)
-        waveforms[(size_t) i] = std::make_unique<WaveformBuffer>();
-
-    // Until a device says which of its inputs are active, all of them count.
-    for (int k = 0; k < maxInputChannels; ++k)
-        packedIndices[(size_t) k] = k;
-
-    setNames ({});
+    // All sample memory exists, zero-filled, from here on (the meters' and
+    // the rings' were made with them): neither the audio thread nor the start
+    // of a recording allocates.
     history = std::make_shared<PreRecordHistory>();
     liveHistory.store (history.get());
 }
@@ -37,48 +31,21 @@ void RecorderEngine::loadProject (const ProjectDef& project)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    const int count = juce::jmin ((int) project.tracks.size(), maxTracks);
-    juce::StringArray newNames;
-
-    for (int i = 0; i < maxTracks; ++i)
+    // A slot the project leaves is heard no more.
+    for (int i = trackTable.load (project); i < maxTracks; ++i)
     {
-        auto& slot = tracks[(size_t) i];
-
-        if (i < count)
-        {
-            const auto& def = project.tracks[(size_t) i];
-            newNames.add (def.name);
-            slot.inputChannel.store (def.inputChannel, std::memory_order_relaxed);
-            slot.armed.store (def.armed, std::memory_order_relaxed);
-        }
-        else
-        {
-            slot.armed.store (false, std::memory_order_relaxed);
-            slot.inputChannel.store (0, std::memory_order_relaxed);
-            slot.ppmLevel.store (0.0f);
-            slot.vuLevel.store (0.0f);
-            slot.vuState = 0.0f;
-            primary.reset (i);
-        }
+        meters.resetLevels (i);
+        output.rings().reset (i);
     }
 
-    setNames (std::move (newNames));
     frameRate = project.frameRate;
     historyRestart.store (true); // the tracks may hear other inputs now
-    numTracks.store (count, std::memory_order_relaxed);
-}
-
-void RecorderEngine::setNames (juce::StringArray newNames)
-{
-    std::atomic_store (&names, Names (std::make_shared<const juce::StringArray> (std::move (newNames))));
 }
 
 void RecorderEngine::setArmed (int slot, bool shouldBeArmed)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-
-    if (isValidSlot (slot))
-        tracks[(size_t) slot].armed.store (shouldBeArmed, std::memory_order_relaxed);
+    trackTable.setArmed (slot, shouldBeArmed);
 }
 
 void RecorderEngine::setPreRecordSeconds (int seconds)
@@ -131,26 +98,17 @@ void RecorderEngine::startRecording (const TakeSettings& settings)
     if (recording.load() || isFinishing())
         return;
 
-    diskWriter.reset(); // the last take's, finished
-    mirrorWriter.reset();
-    diskWriter = std::make_unique<DiskWriter> (beginCapture (settings));
+    // The last take's figures go with its writers, which are finished.
+    output.forgetLastTake();
+
+    if (mirror != nullptr)
+        mirror->forgetLastTake();
+
+    const auto description = beginCapture (settings);
+    output.startWriting (description, settings.folder);
 
     if (mirroring.load())
-    {
-        auto copy = take;
-        copy.folder = settings.mirrorFolder;
-
-        for (auto& track : copy.tracks)
-        {
-            track.ring = &mirror->ring (track.slot);
-            track.gaps = &mirror->gaps (track.slot);
-        }
-
-        mirrorWriter = std::make_unique<DiskWriter> (std::move (copy));
-        mirrorWriter->startThread (juce::Thread::Priority::highest);
-    }
-
-    diskWriter->startThread (juce::Thread::Priority::highest);
+        mirror->startWriting (description, settings.mirrorFolder);
 }
 
 void RecorderEngine::prepareMirror (bool wanted)
@@ -161,12 +119,9 @@ void RecorderEngine::prepareMirror (bool wanted)
         return;
 
     if (! wanted)
-    {
-        mirrorWriter.reset(); // the last take's, finished: its figures go with its rings
-        mirror.reset();
-    }
+        mirror.reset(); // the last take's is finished: its figures go with its rings
     else if (mirror == nullptr)
-        mirror = std::make_unique<RingSet>();
+        mirror = std::make_unique<Destination>();
 }
 
 void RecorderEngine::stopRecording()
@@ -178,23 +133,36 @@ void RecorderEngine::stopRecording()
 
     endCapture();
 
-    for (auto* writer : { diskWriter.get(), mirrorWriter.get() })
-    {
-        if (writer != nullptr)
-        {
-            writer->signalThreadShouldExit();
-            writer->notify();
-        }
-    }
+    for (auto* destination : destinations())
+        destination->finishWriting();
+}
+
+std::vector<const Destination*> RecorderEngine::destinations() const
+{
+    std::vector<const Destination*> all { &output };
+
+    if (mirror != nullptr)
+        all.push_back (mirror.get());
+
+    return all;
+}
+
+std::vector<Destination*> RecorderEngine::destinations()
+{
+    std::vector<Destination*> all;
+
+    for (const auto* destination : std::as_const (*this).destinations())
+        all.push_back (const_cast<Destination*> (destination));
+
+    return all;
 }
 
 bool RecorderEngine::isFinishing() const
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    const auto running = [] (const std::unique_ptr<DiskWriter>& writer)
-    { return writer != nullptr && writer->isThreadRunning(); };
-
-    return ! recording.load() && (running (diskWriter) || running (mirrorWriter));
+    const auto all = destinations();
+    return ! recording.load() && std::any_of (all.begin(), all.end(), [] (const Destination* d)
+                                              { return d->isWriting(); });
 }
 
 double RecorderEngine::secondsToFinish() const
@@ -203,10 +171,10 @@ double RecorderEngine::secondsToFinish() const
     if (! isFinishing())
         return 0.0;
 
-    auto waiting = diskWriter->samplesWaiting();
+    int waiting = 0;
 
-    if (mirrorWriter != nullptr)
-        waiting = juce::jmax (waiting, mirrorWriter->samplesWaiting());
+    for (const auto* destination : destinations())
+        waiting = juce::jmax (waiting, destination->samplesWaiting());
 
     return (double) waiting / juce::jmax (1.0, getSampleRate());
 }
@@ -218,11 +186,12 @@ void RecorderEngine::waitUntilFinished()
     if (recording.load())
         return;
 
-    for (auto* writer : { diskWriter.get(), mirrorWriter.get() })
-        if (writer != nullptr)
-            writer->stopThread (-1);
+    for (auto* destination : destinations())
+        destination->waitUntilWritten();
 }
 
+// In this order: the folders, fresh rings for the tracks, the capture (from
+// the next block on), then what the take is: its pre-record, names and times.
 TakeDescription RecorderEngine::beginCapture (const TakeSettings& settings)
 {
     JUCE_ASSERT_MESSAGE_THREAD
@@ -230,6 +199,16 @@ TakeDescription RecorderEngine::beginCapture (const TakeSettings& settings)
     if (recording.load() || isFinishing())
         return {};
 
+    const bool mirrored = makeFolders (settings);
+    const int count = trackCount();
+    resetRings (count, mirrored);
+    startCapturing (mirrored);
+    describeTake (settings, mirrored, count);
+    return take;
+}
+
+bool RecorderEngine::makeFolders (const TakeSettings& settings)
+{
     settings.folder.createDirectory();
     const bool mirrored = settings.mirrorFolder != juce::File() && settings.mirrorFolder != settings.folder;
 
@@ -239,9 +218,35 @@ TakeDescription RecorderEngine::beginCapture (const TakeSettings& settings)
         prepareMirror (true);
     }
 
-    // Which tracks get a file is fixed here; two armed tracks with the same name
-    // must still get two files.
-    const int count = trackCount();
+    return mirrored;
+}
+
+void RecorderEngine::resetRings (int count, bool mirrored)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        output.rings().reset (i);
+
+        if (mirrored)
+            mirror->rings().reset (i);
+    }
+}
+
+// The history ends where the rings begin once the block in flight is in.
+void RecorderEngine::startCapturing (bool mirrored)
+{
+    samplesRecorded.store (0);
+    interruptions.store (0);
+    deviceStoppedAtMs.store (0.0);
+    mirroring.store (mirrored);
+    recording.store (true);
+    waitForBlockInFlight();
+}
+
+// Which tracks get a file is fixed here; two armed tracks with the same name
+// must still get two files.
+void RecorderEngine::describeTake (const TakeSettings& settings, bool mirrored, int count)
+{
     juce::StringArray trackNames;
     juce::Array<bool> armed;
 
@@ -249,20 +254,7 @@ TakeDescription RecorderEngine::beginCapture (const TakeSettings& settings)
     {
         trackNames.add (getTrackName (i));
         armed.add (isArmed (i));
-        primary.reset (i);
-
-        if (mirrored)
-            mirror->reset (i);
     }
-
-    samplesRecorded.store (0);
-    interruptions.store (0);
-    deviceStoppedAtMs.store (0.0);
-    mirroring.store (mirrored);
-    recording.store (true);
-
-    // The history ends where the rings begin once the block in flight is in.
-    waitForBlockInFlight();
 
     take = {};
     take.sampleRate = (int) getSampleRate();
@@ -271,7 +263,8 @@ TakeDescription RecorderEngine::beginCapture (const TakeSettings& settings)
     samplesRecorded.fetch_add (take.preRecordSamples);
 
     for (int i = 0; i < count; ++i)
-        waveforms[(size_t) i]->startTake ((juce::uint32) (take.preRecordSamples + WaveformBuffer::samplesPerColumn - 1) / WaveformBuffer::samplesPerColumn);
+        meters.waveform (i).startTake ((juce::uint32) (take.preRecordSamples + WaveformBuffer::samplesPerColumn - 1) / WaveformBuffer::samplesPerColumn);
+
     take.started = juce::Time::getCurrentTime() - juce::RelativeTime::seconds ((double) take.preRecordSamples / juce::jmax (1, take.sampleRate));
     take.folder = settings.folder;
     take.sessionName = settings.sessionName;
@@ -292,9 +285,7 @@ TakeDescription RecorderEngine::beginCapture (const TakeSettings& settings)
     take.takeStem = takeNames.stem;
 
     for (int i = 0; i < count; ++i)
-        take.tracks.push_back ({ i, armed[i], takeNames.tracks[i], trackNames[i], tracks[(size_t) i].inputChannel.load (std::memory_order_relaxed), &primary.ring (i), &primary.gaps (i) });
-
-    return take;
+        take.tracks.push_back ({ i, armed[i], takeNames.tracks[i], trackNames[i], trackTable.inputChannelOf (i), &output.rings().ring (i), &output.rings().gaps (i) });
 }
 
 std::optional<TakeMarker> RecorderEngine::addMarker (const juce::String& name)
@@ -331,44 +322,32 @@ void RecorderEngine::endCapture()
 //==============================================================================
 bool RecorderEngine::isArmed (int slot) const
 {
-    return isValidSlot (slot) && tracks[(size_t) slot].armed.load (std::memory_order_relaxed);
+    return trackTable.isArmed (slot);
 }
 
 int RecorderEngine::armedCount() const
 {
-    int count = 0;
-
-    for (int i = 0; i < numTracks.load (std::memory_order_relaxed); ++i)
-        if (tracks[(size_t) i].armed.load (std::memory_order_relaxed))
-            ++count;
-
-    return count;
+    return trackTable.armedCount();
 }
 
 int RecorderEngine::trackCount() const
 {
-    const int count = numTracks.load (std::memory_order_relaxed);
-    return count > 0 ? count : numActiveInputs.load (std::memory_order_relaxed);
+    return trackTable.trackCount();
 }
 
 juce::String RecorderEngine::getTrackName (int slot) const
 {
-    if (! isValidSlot (slot))
-        return {};
-
-    const auto current = std::atomic_load (&names);
-    const auto& name = (*current)[slot];
-    return name.isNotEmpty() ? name : "Ch " + juce::String (slot + 1);
+    return trackTable.nameOf (slot);
 }
 
 float RecorderEngine::getPPMLevel (int slot) const
 {
-    return isValidSlot (slot) ? tracks[(size_t) slot].ppmLevel.load (std::memory_order_relaxed) : 0.0f;
+    return isValidSlot (slot) ? meters.ppm (slot) : 0.0f;
 }
 
 float RecorderEngine::getVULevel (int slot) const
 {
-    return isValidSlot (slot) ? tracks[(size_t) slot].vuLevel.load (std::memory_order_relaxed) : 0.0f;
+    return isValidSlot (slot) ? meters.vu (slot) : 0.0f;
 }
 
 WaveformBuffer* RecorderEngine::getWaveformBuffer (int slot)
@@ -378,12 +357,12 @@ WaveformBuffer* RecorderEngine::getWaveformBuffer (int slot)
 
 const WaveformBuffer* RecorderEngine::getWaveformBuffer (int slot) const
 {
-    return isValidSlot (slot) ? waveforms[(size_t) slot].get() : nullptr;
+    return isValidSlot (slot) ? &meters.waveform (slot) : nullptr;
 }
 
 TrackRingBuffer* RecorderEngine::getRingBuffer (int slot)
 {
-    return isValidSlot (slot) ? &primary.ring (slot) : nullptr;
+    return isValidSlot (slot) ? &output.rings().ring (slot) : nullptr;
 }
 
 double RecorderEngine::getRecordingSeconds() const
@@ -394,93 +373,28 @@ double RecorderEngine::getRecordingSeconds() const
 
 juce::int64 RecorderEngine::droppedSamples (int slot) const
 {
-    return isValidSlot (slot) ? primary.dropped (slot) : 0;
-}
-
-juce::int64 RecorderEngine::totalDroppedSamples() const
-{
-    juce::int64 total = 0;
-
-    for (int i = 0; i < numTracks.load (std::memory_order_relaxed); ++i)
-        total += primary.dropped (i);
-
-    return total;
+    return isValidSlot (slot) ? output.rings().dropped (slot) : 0;
 }
 
 float RecorderEngine::ringFillRatio (int slot) const
 {
-    return isValidSlot (slot) ? (float) primary.ring (slot).getFill() / (float) TrackRingBuffer::maxFill : 0.0f;
+    return isValidSlot (slot) ? output.rings().fillRatio (slot) : 0.0f;
 }
 
-float RecorderEngine::maxRingFillRatio() const
-{
-    float highest = 0.0f;
-
-    for (int i = 0; i < numTracks.load (std::memory_order_relaxed); ++i)
-        if (isArmed (i))
-            highest = juce::jmax (highest, ringFillRatio (i));
-
-    return highest;
-}
-
-juce::int64 RecorderEngine::bytesWritten() const
+DestinationFigures RecorderEngine::figuresOf (DestinationRole role) const
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    return diskWriter != nullptr ? diskWriter->getBytesWritten() : 0;
-}
 
-int RecorderEngine::currentSegmentIndex() const
-{
-    JUCE_ASSERT_MESSAGE_THREAD
-    return diskWriter != nullptr ? diskWriter->getSegmentIndex() : 1;
-}
+    if (role == DestinationRole::output)
+        return output.figures (take);
 
-int RecorderEngine::diskWriteErrors() const
-{
-    JUCE_ASSERT_MESSAGE_THREAD
-    return diskWriter != nullptr ? diskWriter->getWriteErrors() : 0;
+    return hasMirror() ? mirror->figures (take) : DestinationFigures {};
 }
 
 bool RecorderEngine::hasMirror() const
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    return mirrorWriter != nullptr;
-}
-
-juce::int64 RecorderEngine::mirrorBytesWritten() const
-{
-    JUCE_ASSERT_MESSAGE_THREAD
-    return mirrorWriter != nullptr ? mirrorWriter->getBytesWritten() : 0;
-}
-
-int RecorderEngine::mirrorWriteErrors() const
-{
-    JUCE_ASSERT_MESSAGE_THREAD
-    return mirrorWriter != nullptr ? mirrorWriter->getWriteErrors() : 0;
-}
-
-juce::int64 RecorderEngine::mirrorDroppedSamples() const
-{
-    JUCE_ASSERT_MESSAGE_THREAD
-    juce::int64 total = 0;
-
-    if (mirrorWriter != nullptr)
-        for (const auto& track : take.tracks)
-            total += mirror->dropped (track.slot);
-
-    return total;
-}
-
-float RecorderEngine::mirrorMaxFillRatio() const
-{
-    JUCE_ASSERT_MESSAGE_THREAD
-    float highest = 0.0f;
-
-    if (mirrorWriter != nullptr)
-        for (const auto& track : take.tracks)
-            highest = juce::jmax (highest, (float) mirror->ring (track.slot).getFill() / (float) TrackRingBuffer::maxFill);
-
-    return highest;
+    return mirror != nullptr && mirror->hasTake();
 }
 
 //==============================================================================
@@ -500,23 +414,23 @@ void RecorderEngine::audioDeviceIOCallbackWithContext (const float* const* input
     // Between takes every track's input also goes into the pre-record history
     // (silence for a track without input), unless a take still reads it.
     auto* const preRecord = isRecording ? nullptr : liveHistory.load();
-    auto* const mirrorRings = isRecording && mirroring.load (std::memory_order_relaxed) ? mirror.get() : nullptr;
+    auto* const mirrorRings = isRecording && mirroring.load (std::memory_order_relaxed) ? &mirror->rings() : nullptr;
     const bool keepHistory = preRecord != nullptr && preRecord->isWritable();
 
-    const int count = numTracks.load (std::memory_order_relaxed);
+    const int count = trackTable.projectTracks();
 
     for (int i = 0; i < count; ++i)
     {
-        const int packed = packedIndexOf (tracks[(size_t) i].inputChannel.load (std::memory_order_relaxed));
+        const int packed = trackTable.packedInputOf (i);
         const auto* input = packed >= 0 && packed < numInputChannels ? inputChannelData[packed] : nullptr;
-        const bool armed = tracks[(size_t) i].armed.load (std::memory_order_relaxed);
+        const bool armed = trackTable.isArmed (i);
 
         if (input != nullptr)
-            meterSlot (i, input, numSamples);
+            meters.meter (i, input, numSamples);
 
         // A track whose input is not active records silence in its place; one
         // not armed keeps its place in the take's time, should it record later.
-        for (auto* rings : { isRecording ? &primary : nullptr, mirrorRings })
+        for (auto* rings : { isRecording ? &output.rings() : nullptr, mirrorRings })
         {
             if (rings == nullptr)
                 continue;
@@ -546,71 +460,6 @@ void RecorderEngine::audioDeviceIOCallbackWithContext (const float* const* input
     callbackActive.store (false, std::memory_order_release);
 }
 
-namespace
-{
-// Eight running sums, so that the compiler can keep them in one vector register.
-float sumOfSquares (const float* x, int n) noexcept
-{
-    float partial[8] = {};
-    int j = 0;
-
-    for (; j + 8 <= n; j += 8)
-        for (int k = 0; k < 8; ++k)
-            partial[k] += x[j + k] * x[j + k];
-
-    float sum = 0.0f;
-
-    for (; j < n; ++j)
-        sum += x[j] * x[j];
-
-    for (float p : partial)
-        sum += p;
-
-    return sum;
-}
-} // namespace
-
-void RecorderEngine::meterSlot (int slot, const float* input, int numSamples) noexcept
-{
-    auto& track = tracks[(size_t) slot];
-    auto& wave = *waveforms[(size_t) slot];
-
-    // The block is scanned once per waveform column it touches; the column
-    // extremes also give the block's peak. Columns start from 0 on both sides.
-    float peak = track.ppmLevel.load (std::memory_order_relaxed) * std::pow (ppmDecay, (float) numSamples);
-
-    for (int j = 0; j < numSamples;)
-    {
-        const int n = juce::jmin (numSamples - j, WaveformBuffer::samplesPerColumn - wave.bucketCount);
-        const auto range = juce::FloatVectorOperations::findMinAndMax (input + j, n);
-        wave.bucketHigh = juce::jmax (wave.bucketHigh, range.getEnd());
-        wave.bucketLow = juce::jmax (wave.bucketLow, -range.getStart());
-        peak = juce::jmax (peak, range.getEnd(), -range.getStart());
-        wave.bucketCount += n;
-        j += n;
-
-        if (wave.bucketCount == WaveformBuffer::samplesPerColumn)
-        {
-            const auto count = wave.writeCount.load (std::memory_order_relaxed);
-            wave.columns[count % WaveformBuffer::numColumns] = { -wave.bucketLow, wave.bucketHigh };
-            wave.writeCount.store (count + 1, std::memory_order_release);
-            wave.bucketHigh = 0.0f;
-            wave.bucketLow = 0.0f;
-            wave.bucketCount = 0;
-        }
-    }
-
-    track.ppmLevel.store (peak, std::memory_order_relaxed);
-
-    // A zero-length block leaves the VU where it is.
-    if (numSamples > 0)
-    {
-        const float rms = std::sqrt (sumOfSquares (input, numSamples) / (float) numSamples);
-        track.vuState = vuCoeff * track.vuState + (1.0f - vuCoeff) * rms;
-        track.vuLevel.store (track.vuState, std::memory_order_relaxed);
-    }
-}
-
 void RecorderEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
 {
     JUCE_ASSERT_MESSAGE_THREAD
@@ -624,19 +473,15 @@ void RecorderEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
         endTakeForDevice();
 
     sampleRate.store (rate, std::memory_order_relaxed);
-    const auto active = device->getActiveInputChannels();
-    numActiveInputs.store (active.countNumberOfSetBits(), std::memory_order_relaxed);
-    mapInputs (active);
+    trackTable.mapInputs (device->getActiveInputChannels());
     deviceRunning.store (true);
     runningDevice.store (device);
 
-    if (numTracks.load (std::memory_order_relaxed) == 0)
-        useDefaultTracks (juce::jmin (numActiveInputs.load (std::memory_order_relaxed), maxTracks));
+    if (trackTable.projectTracks() == 0)
+        trackTable.useDefaultTracks (juce::jmin (trackTable.trackCount(), maxTracks));
 
-    const auto sr = (float) rate;
     const int blockSize = device->getCurrentBufferSizeSamples();
-    ppmDecay = std::pow (10.0f, -ppmFallDb / (sr * 20.0f * ppmFallSeconds));
-    vuCoeff = std::exp ((float) blockSize / (sr * -vuIntegrationSeconds));
+    meters.setBallistics (rate, blockSize);
 
     if (resuming)
         fillTheDeviceGap (blockSize);
@@ -647,67 +492,21 @@ void RecorderEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
     for (int i = 0; i < maxTracks; ++i)
     {
         if (! resuming)
-            waveforms[(size_t) i]->reset();
+            meters.waveform (i).reset();
 
-        auto& slot = tracks[(size_t) i];
-        slot.ppmLevel.store (0.0f);
-        slot.vuLevel.store (0.0f);
-        slot.vuState = 0.0f;
+        meters.resetLevels (i);
     }
-}
-
-// Without a project every input becomes an unarmed track of its own.
-void RecorderEngine::useDefaultTracks (int count)
-{
-    juce::StringArray newNames;
-
-    for (int i = 0; i < count; ++i)
-    {
-        auto& slot = tracks[(size_t) i];
-        newNames.add ("Ch " + juce::String (i + 1));
-        slot.inputChannel.store (i, std::memory_order_relaxed);
-        slot.armed.store (false, std::memory_order_relaxed);
-    }
-
-    setNames (std::move (newNames));
-    numTracks.store (count, std::memory_order_relaxed);
-}
-
-// The device hands the callback its active inputs only, packed in order: input
-// k is at the number of active inputs below k.
-void RecorderEngine::mapInputs (const juce::BigInteger& active)
-{
-    int packed = 0;
-
-    for (int k = 0; k < maxInputChannels; ++k)
-        packedIndices[(size_t) k] = active[k] ? packed++ : -1;
-}
-
-int RecorderEngine::packedIndexOf (int inputChannel) const noexcept
-{
-    return inputChannel >= 0 && inputChannel < maxInputChannels ? packedIndices[(size_t) inputChannel] : -1;
 }
 
 bool RecorderEngine::hasInput (int slot) const
 {
-    JUCE_ASSERT_MESSAGE_THREAD
-    return isValidSlot (slot) && packedIndexOf (tracks[(size_t) slot].inputChannel.load (std::memory_order_relaxed)) >= 0;
+    return trackTable.hasInput (slot);
 }
 
 int RecorderEngine::armedTracksWithoutInput() const
 {
     JUCE_ASSERT_MESSAGE_THREAD
-
-    if (! deviceRunning.load())
-        return 0;
-
-    int count = 0;
-
-    for (int i = 0; i < numTracks.load (std::memory_order_relaxed); ++i)
-        if (isArmed (i) && ! hasInput (i))
-            ++count;
-
-    return count;
+    return deviceRunning.load() ? trackTable.armedWithoutInput() : 0;
 }
 
 int RecorderEngine::deviceXRuns() const
@@ -748,12 +547,12 @@ void RecorderEngine::fillTheDeviceGap (int blockSize)
     const auto seconds = (juce::Time::getMillisecondCounterHiRes() - stoppedAt) / 1000.0;
     const auto gap = (juce::int64) std::llround (seconds * getSampleRate() / blockSize) * blockSize;
 
-    for (int i = 0; i < numTracks.load (std::memory_order_relaxed); ++i)
+    for (int i = 0; i < trackTable.projectTracks(); ++i)
     {
-        primary.skip (i, gap, isArmed (i));
+        output.rings().skip (i, gap, isArmed (i));
 
         if (mirroring.load())
-            mirror->skip (i, gap, isArmed (i));
+            mirror->rings().skip (i, gap, isArmed (i));
     }
 
     samplesRecorded.fetch_add (gap);

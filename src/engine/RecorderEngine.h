@@ -2,12 +2,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Destination.h"
 #include "DropGapQueue.h"
 #include "PreRecordHistory.h"
-#include "RingSet.h"
 #include "TakeDescription.h"
 #include "TakeSettings.h"
+#include "TrackMeters.h"
 #include "TrackRingBuffer.h"
+#include "TrackTable.h"
 #include "WaveformBuffer.h"
 #include "project/ProjectDef.h"
 
@@ -19,11 +21,11 @@
 #include <memory>
 #include <optional>
 
-class DiskWriter;
-
-/** The real-time core: the audio callback of the one input device, 128 track
-    slots with their rings, meters and waveform overviews, and the capture of a
-    take, whose files a DiskWriter writes from the take's description.
+/** The real-time core: the audio callback of the one input device, which
+    meters every track (TrackMeters) of the track table (TrackTable) and, during
+    a take, hands each armed track's blocks to the rings of every destination
+    (Destination: the output folder and the mirror), whose disk threads write
+    the take's files from its description; and the capture of a take.
 
     Threads:
     - audio thread: audioDeviceIOCallbackWithContext only; no lock, allocation or
@@ -40,7 +42,9 @@ class DiskWriter;
     - ring positions: see TrackRingBuffer; drop positions: see DropGapQueue.
     - recording, callbackActive: sequentially consistent (see endCapture);
       recording is written by the message thread only.
-    - mirror: made and given back by the message thread while no capture runs;
+    - output, mirror (Destination): the audio thread produces into their
+      rings, their disk threads consume; mirror is made and given back by the
+      message thread while no capture runs;
       mirroring: set by it before `recording` (whose sequentially consistent
       store publishes both), read by the callback only while recording.
     - the ring sets' drop counts, samplesRecorded: relaxed additions by the audio thread, reset
@@ -50,43 +54,25 @@ class DiskWriter;
       stop and start order this with the callback).
     - deviceRunning, runningDevice, deviceStoppedAtMs, interruptions: atomics
       written at the device's start and stop, read anywhere.
-    - ppmLevel, vuLevel: relaxed stores by the audio thread, relaxed loads by readers.
-    - armed, inputChannel, numTracks, numActiveInputs, sampleRate: relaxed atomics
-      written by the message thread.
-    - names: an immutable list, replaced whole by the message thread with an
-      atomic shared_ptr store and read with an atomic load (never on the audio thread).
+    - levels and waveforms: see TrackMeters; arming, inputs and names: see
+      TrackTable.
+    - sampleRate: a relaxed atomic written at the device start.
     - liveHistory: replaced by the message thread (sequentially consistent), which
       then waits until no block is in flight before the old one may go;
       historyRestart: set by the message thread, taken by the callback.
-    - ppmDecay, vuCoeff, packedIndices: written at the device start, before JUCE
-      lets the device call the callback (its callback lock orders them).
+    - the meters' ballistics and the table's input map: written at the device
+      start, before JUCE lets the device call the callback (its callback lock
+      orders them).
 */
 class RecorderEngine final : public juce::AudioIODeviceCallback,
                              private juce::AsyncUpdater
 {
 public:
     static constexpr int maxTracks = RingSet::slots;
-
-    /** Hardware inputs a track can name; a higher one is never active. */
-    static constexpr int maxInputChannels = 256;
-
-    /** The meters' ballistics: the peak meter falls 20 dB in 1.5 s, the VU meter
-        integrates over 300 ms. */
-    static constexpr float ppmFallDb = 20.0f;
-    static constexpr float ppmFallSeconds = 1.5f;
-    static constexpr float vuIntegrationSeconds = 0.3f;
+    static constexpr int maxInputChannels = TrackTable::maxInputChannels;
 
     /** How long a stop waits for a block still in flight to land in the rings. */
     static constexpr int lastBlockWaitMs = 1000;
-
-    struct TrackState
-    {
-        std::atomic<bool> armed { false };
-        std::atomic<int> inputChannel { 0 };
-        std::atomic<float> ppmLevel { 0.0f };
-        std::atomic<float> vuLevel { 0.0f };
-        float vuState = 0.0f; // audio thread's smoother state; equals vuLevel after each block
-    };
 
     RecorderEngine();
     ~RecorderEngine() override;
@@ -175,10 +161,8 @@ public:
     TrackRingBuffer* getRingBuffer (int slot); // only for a consumer while no disk writer runs
     double getRecordingSeconds() const;
     juce::int64 samplesCaptured() const noexcept { return samplesRecorded.load (std::memory_order_relaxed); }
-    juce::int64 droppedSamples (int slot) const;
-    juce::int64 totalDroppedSamples() const;
-    float ringFillRatio (int slot) const;
-    float maxRingFillRatio() const;
+    juce::int64 droppedSamples (int slot) const; // the output folder's ring
+    float ringFillRatio (int slot) const; // the same
 
     // Message thread: whether a track's hardware input is among the device's
     // active inputs (an armed one without records silence in its place), and
@@ -194,24 +178,19 @@ public:
     bool isDeviceRunning() const noexcept { return deviceRunning.load(); }
     int deviceInterruptions() const noexcept { return interruptions.load(); }
 
-    // Message thread (they go through the last take's disk writer, which only
-    // that thread replaces): the running take's figures, or the last one's.
-    juce::int64 bytesWritten() const;
-    int currentSegmentIndex() const;
-    int diskWriteErrors() const;
+    /** Message thread (they go through the last take's disk writers, which
+        only that thread replaces): what the output folder or the mirror has
+        of the running take, or of the last one; all zero for a mirror the
+        take did not have. */
+    DestinationFigures figuresOf (DestinationRole role) const;
 
     /** Message thread: makes the mirror's rings now (or gives them back), so
         that a take with a mirror does not wait for them. Ignored while a take
         runs or is being written. */
     void prepareMirror (bool wanted);
 
-    // Message thread: the same figures of the running or last take's mirror
-    // (none: hasMirror() is false and they are 0).
+    /** Message thread: the running or last take is written to a mirror too. */
     bool hasMirror() const;
-    juce::int64 mirrorBytesWritten() const;
-    int mirrorWriteErrors() const;
-    juce::int64 mirrorDroppedSamples() const;
-    float mirrorMaxFillRatio() const;
 
     //==============================================================================
     void audioDeviceIOCallbackWithContext (const float* const* inputChannelData,
@@ -225,36 +204,29 @@ public:
     void audioDeviceError (const juce::String& errorMessage) override;
 
 private:
-    using Names = std::shared_ptr<const juce::StringArray>;
-
-    static bool isValidSlot (int slot) noexcept { return slot >= 0 && slot < maxTracks; }
-    void meterSlot (int slot, const float* input, int numSamples) noexcept;
-    void mapInputs (const juce::BigInteger& activeInputs);
-    int packedIndexOf (int inputChannel) const noexcept;
-    void useDefaultTracks (int count);
-    void setNames (juce::StringArray names);
+    static bool isValidSlot (int slot) noexcept { return TrackTable::isValidSlot (slot); }
+    bool makeFolders (const TakeSettings& settings);
+    void resetRings (int count, bool mirrored);
+    void startCapturing (bool mirrored);
+    void describeTake (const TakeSettings& settings, bool mirrored, int count);
     void endTakeForDevice();
     void waitForBlockInFlight() const;
     void useHistory (int seconds, double rate);
     void fillTheDeviceGap (int blockSize);
     void handleAsyncUpdate() override;
+    std::vector<const Destination*> destinations() const; // the output's and the mirror's
+    std::vector<Destination*> destinations();
 
-    RingSet primary; // the output folder's
-    std::unique_ptr<RingSet> mirror; // the mirror folder's, made when a mirror is wanted
+    Destination output; // the output folder's rings and disk writer
+    std::unique_ptr<Destination> mirror; // the mirror folder's, made when a mirror is wanted
     std::atomic<bool> mirroring { false }; // the running take writes a mirror
-    std::array<std::unique_ptr<WaveformBuffer>, maxTracks> waveforms;
-    std::array<TrackState, maxTracks> tracks;
-    std::atomic<int> numTracks { 0 };
-    std::atomic<int> numActiveInputs { 0 };
+    TrackTable trackTable;
+    TrackMeters meters;
     std::atomic<double> sampleRate { 48000.0 }; // the device's rate; set at each device start
-    Names names;
     juce::String frameRate; // the project's; message thread
     std::atomic<juce::int64> samplesRecorded { 0 };
     std::atomic<bool> recording { false };
     std::atomic<bool> callbackActive { false }; // audio thread; seq_cst set, release clear
-    float ppmDecay = 0.9999f;
-    float vuCoeff = 0.9f;
-    std::array<int, maxInputChannels> packedIndices {}; // hardware input -> index in the callback's inputs, or -1
     std::atomic<bool> deviceRunning { false }; // set at the device start, cleared at its stop (any thread)
     std::atomic<juce::AudioIODevice*> runningDevice { nullptr }; // the same; JUCE deletes a device only after its stop
     std::atomic<double> deviceStoppedAtMs { 0.0 }; // monotonic time of a stop during a take (any thread); 0: none
@@ -264,8 +236,6 @@ private:
     std::atomic<PreRecordHistory*> liveHistory { nullptr }; // the one the callback writes
     std::atomic<bool> historyRestart { false }; // the message thread asks the callback to begin it anew
     bool historyKept = false; // audio thread: the last block went into the history
-    std::unique_ptr<DiskWriter> diskWriter;
-    std::unique_ptr<DiskWriter> mirrorWriter; // the last take's mirror, or none
     TakeDescription take; // a copy of the last take's description; message thread
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RecorderEngine)

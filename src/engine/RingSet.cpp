@@ -15,7 +15,7 @@ void RingSet::record (int slot, const float* input, int numSamples) noexcept
 {
     auto& target = ring (slot);
 
-    if (TrackRingBuffer::maxFill - target.getFill() < numSamples)
+    if (target.freeSpace() < numSamples)
     {
         // The whole block goes; the disk thread puts silence in its place.
         droppedCounts[(size_t) slot].fetch_add (numSamples, std::memory_order_relaxed);
@@ -23,9 +23,7 @@ void RingSet::record (int slot, const float* input, int numSamples) noexcept
         return;
     }
 
-    const int start = target.writePos.load (std::memory_order_relaxed);
-    TrackRingBuffer::writeWrapped (target.samples.get(), TrackRingBuffer::capacity, start, input, numSamples);
-    target.writePos.store ((start + numSamples) & (TrackRingBuffer::capacity - 1), std::memory_order_release);
+    target.write (input, numSamples);
     gaps (slot).blockWritten (numSamples);
 }
 

@@ -42,6 +42,9 @@ public:
     const TrackRingBuffer& ring (int slot) const noexcept { return *rings[(size_t) slot]; }
     juce::int64 dropped (int slot) const noexcept { return droppedCounts[(size_t) slot].load (std::memory_order_relaxed); }
 
+    /** How full a slot's ring is, 0..1; either side. */
+    float fillRatio (int slot) const noexcept { return (float) ring (slot).getFill() / (float) TrackRingBuffer::maxFill; }
+
     /** Bytes of sample memory a set holds. */
     static constexpr size_t bytes() noexcept { return (size_t) slots * TrackRingBuffer::capacity * sizeof (float); }
 

@@ -273,13 +273,11 @@ void TrackFileWriter::takeSamples (int count)
         if (gap != nullptr)
             n = (int) juce::jmin ((juce::int64) n, gap->position - ringTaken);
 
-        const int start = ring.readPos.load (std::memory_order_relaxed);
-        const int firstPart = juce::jmin (n, TrackRingBuffer::capacity - start);
-        const auto* source = ring.samples.get();
         auto* dest = chunk.data() + done * RecordingFormat::bytesPerSample;
-        packTo24Bit (source + start, dest, firstPart);
-        packTo24Bit (source, dest + firstPart * RecordingFormat::bytesPerSample, n - firstPart);
-        ring.readPos.store ((start + n) & (TrackRingBuffer::capacity - 1), std::memory_order_release);
+        ring.read (n, [dest] (const float* first, int firstCount, const float* second, int secondCount)
+                   {
+                       packTo24Bit (first, dest, firstCount);
+                       packTo24Bit (second, dest + firstCount * RecordingFormat::bytesPerSample, secondCount); });
         done += n;
         ringTaken += n;
     }

@@ -7,16 +7,21 @@
 #include <atomic>
 #include <memory>
 
-/** One track's lock-free single-producer single-consumer sample ring.
+/** One track's lock-free single-producer single-consumer sample ring. It
+    owns both halves: the producer's operations (the audio thread: freeSpace,
+    write) and the consumer's (the disk thread: read), each moving only its
+    own position, and the two positions live on cache lines of their own, so
+    that neither side's stores slow the other's loads.
 
-    Producer: the audio thread (writePos). Consumer: the disk thread (readPos).
     Each side loads its own position relaxed and publishes a new one with a
     release store; the other side loads it with acquire order, so the samples
-    written before a position is published are visible to the reader.
+    written before a position is published are visible to the reader, and a
+    slot is written again only after the reader has published that it is done.
     One position always stays free, so at most capacity - 1 samples wait.
 */
-struct TrackRingBuffer
+class TrackRingBuffer final
 {
+public:
     static constexpr int capacity = 1 << 19;
     static constexpr int maxFill = capacity - 1;
 
@@ -32,6 +37,29 @@ struct TrackRingBuffer
         const auto w = writePos.load (std::memory_order_acquire);
         const auto r = readPos.load (std::memory_order_acquire);
         return (w - r + capacity) & (capacity - 1);
+    }
+
+    /** The producer: room for this many samples. */
+    int freeSpace() const noexcept { return maxFill - getFill(); }
+
+    /** The producer: n samples (null: silence), at most freeSpace(). */
+    void write (const float* input, int n) noexcept
+    {
+        const int start = writePos.load (std::memory_order_relaxed);
+        writeWrapped (samples.get(), capacity, start, input, n);
+        writePos.store ((start + n) & (capacity - 1), std::memory_order_release);
+    }
+
+    /** The consumer: hands the oldest n samples (at most getFill()) to
+        `use (first, firstCount, second, secondCount)`, the second run being
+        what lies past the ring's end, then frees them. */
+    template <typename Use>
+    void read (int n, Use&& use) noexcept
+    {
+        const int start = readPos.load (std::memory_order_relaxed);
+        const int firstPart = juce::jmin (n, capacity - start);
+        use (samples.get() + start, firstPart, samples.get(), n - firstPart);
+        readPos.store ((start + n) & (capacity - 1), std::memory_order_release);
     }
 
     /** Puts n samples (null: silence) into a circular buffer of `size` samples
@@ -59,9 +87,12 @@ struct TrackRingBuffer
         readPos.store (0);
     }
 
+private:
+    static constexpr size_t cacheLine = 64;
+
     std::unique_ptr<float[]> samples;
-    std::atomic<int> writePos { 0 };
-    std::atomic<int> readPos { 0 };
+    alignas (cacheLine) std::atomic<int> writePos { 0 }; // the producer's
+    alignas (cacheLine) std::atomic<int> readPos { 0 }; // the consumer's
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackRingBuffer)
 };

@@ -13,8 +13,9 @@ void DiskStallWatch::tick (double nowMs)
         return;
     }
 
-    const auto bytes = engine.bytesWritten();
-    const bool waiting = engine.maxRingFillRatio() * (float) TrackRingBuffer::maxFill >= (float) waitingSamples;
+    const auto output = engine.figuresOf (DestinationRole::output);
+    const auto bytes = output.bytesWritten;
+    const bool waiting = output.maxRingFill * (float) TrackRingBuffer::maxFill >= (float) waitingSamples;
 
     if (bytes != lastBytes || ! waiting)
     {

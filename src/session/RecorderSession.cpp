@@ -37,6 +37,7 @@ void RecorderSession::callListeners (Call&& call)
 RecorderSession::RecorderSession (juce::AudioDeviceManager& dm, juce::PropertiesFile* r)
     : deviceManager (dm),
       remembered (r),
+      deviceKeeper (dm),
       outputDirectory (juce::File::getSpecialLocation (juce::File::userDesktopDirectory).getChildFile ("Molvane Sessions"))
 {
     JUCE_ASSERT_MESSAGE_THREAD
@@ -45,22 +46,21 @@ RecorderSession::RecorderSession (juce::AudioDeviceManager& dm, juce::Properties
 
     engine.onDeviceLost = [this]
     {
-        // A failed attempt to open it clears the device manager's own record.
-        deviceToReopen = deviceManager.getAudioDeviceSetup();
-        journal.note ("the audio device stopped: the take goes on, the device is reopened once a second");
+        deviceKeeper.deviceLost();
+        record.note ("the audio device stopped: the take goes on, the device is reopened once a second");
         tell (&Listener::transportChanged);
     };
     engine.onDeviceResumed = [this] (juce::int64 silentSamples)
     {
-        deviceToReopen.reset();
-        journal.note ("audio again: " + juce::String (silentSamples) + " samples of silence in place in every recording track");
+        deviceKeeper.forget();
+        record.note ("audio again: " + juce::String (silentSamples) + " samples of silence in place in every recording track");
         tell (&Listener::transportChanged);
     };
     engine.onTakeEndedByDevice = [this]
     {
-        journal.note ("the audio device came back at another rate: the take ended");
-        deviceToReopen.reset();
-        journal.stopped ("the audio device");
+        record.note ("the audio device came back at another rate: the take ended");
+        deviceKeeper.forget();
+        record.stopped ("the audio device");
         tell (&Listener::transportChanged);
         watchTheFinish();
     };
@@ -84,14 +84,14 @@ RecorderSession::~RecorderSession()
     if (isRecording())
     {
         engine.stopRecording();
-        journal.stopped (RecorderCommand::describe (Source::program));
+        record.stopped (RecorderCommand::describe (Source::program));
         finishWatched = true;
     }
 
     engine.waitUntilFinished();
 
     if (finishWatched)
-        journal.written();
+        record.written();
 
     deviceManager.removeAudioCallback (&engine);
 }
@@ -113,9 +113,7 @@ void RecorderSession::setOutputDirectory (const juce::File& folder)
     JUCE_ASSERT_MESSAGE_THREAD
 
     outputDirectory = folder;
-
-    if (remembered != nullptr)
-        remembered->setValue (outputFolderKey, folder.getFullPathName());
+    remembered.keepOutputFolder (folder);
 
     tell (&Listener::takeSettingsChanged);
     recoverTakesIn (folder);
@@ -130,9 +128,7 @@ bool RecorderSession::setMirrorDirectory (const juce::File& folder)
 
     mirrorDirectory = folder;
     engine.prepareMirror (folder != juce::File());
-
-    if (remembered != nullptr)
-        remembered->setValue (mirrorFolderKey, folder.getFullPathName());
+    remembered.keepMirrorFolder (folder);
 
     tell (&Listener::takeSettingsChanged);
     recoverTakesIn (folder);
@@ -169,29 +165,23 @@ void RecorderSession::recoverTakesIn (const juce::File& folder)
                                                               }); });
 }
 
-// A folder that is not there now is kept: it may be a drive not yet plugged
-// in, and it is shown on the screen as it is.
 void RecorderSession::readRemembered()
 {
-    if (remembered == nullptr)
-        return;
+    const auto kept = remembered.read();
 
-    if (const auto path = remembered->getValue (outputFolderKey); juce::File::isAbsolutePath (path))
-        outputDirectory = juce::File (path);
+    if (kept.outputFolder != juce::File())
+        outputDirectory = kept.outputFolder;
 
-    if (const auto path = remembered->getValue (mirrorFolderKey); juce::File::isAbsolutePath (path) && juce::File (path) != outputDirectory)
+    if (kept.mirrorFolder != juce::File() && kept.mirrorFolder != outputDirectory)
     {
-        mirrorDirectory = juce::File (path);
+        mirrorDirectory = kept.mirrorFolder;
         engine.prepareMirror (true);
     }
 
-    splitMinutes = RecordingFormat::validSplitMinutes (remembered->getIntValue (splitMinutesKey));
-    engine.setPreRecordSeconds (remembered->getIntValue (preRecordKey));
-
-    if (const int port = remembered->getIntValue (phonePortKey); port > 0 && port < 65536)
-        remoteSettings.phonePort = port;
-
-    remoteSettings.phonePin = remembered->getValue (phonePinKey);
+    splitMinutes = RecordingFormat::validSplitMinutes (kept.splitMinutes);
+    engine.setPreRecordSeconds (kept.preRecordSeconds);
+    remoteSettings.phonePort = kept.remote.phonePort;
+    remoteSettings.phonePin = kept.remote.phonePin;
 }
 
 void RecorderSession::setSplitMinutes (int minutes)
@@ -202,9 +192,7 @@ void RecorderSession::setSplitMinutes (int minutes)
         return;
 
     splitMinutes = RecordingFormat::validSplitMinutes (minutes);
-
-    if (remembered != nullptr)
-        remembered->setValue (splitMinutesKey, splitMinutes);
+    remembered.keepSplitMinutes (splitMinutes);
 
     tell (&Listener::takeSettingsChanged);
 }
@@ -222,9 +210,7 @@ void RecorderSession::setPreRecordSeconds (int seconds)
         return;
 
     engine.setPreRecordSeconds (seconds);
-
-    if (remembered != nullptr)
-        remembered->setValue (preRecordKey, engine.getPreRecordSeconds());
+    remembered.keepPreRecordSeconds (engine.getPreRecordSeconds());
 
     tell (&Listener::takeSettingsChanged);
 }
@@ -297,9 +283,7 @@ CommandOutcome RecorderSession::startTake (Source source)
         if (engine.hasMirror())
             folders.add (settings.mirrorFolder);
 
-        journal.begin (describeDevice(), folders, RecorderCommand::describe (source));
-        markerSheet.begin (folders);
-        markers.clear();
+        record.begin (deviceKeeper.describe(), folders, RecorderCommand::describe (source));
         tell (&Listener::transportChanged);
         tell (&Listener::markersChanged);
     }
@@ -349,11 +333,7 @@ CommandOutcome RecorderSession::addMarker (Source source, const juce::String& na
     if (! marker.has_value())
         return { CommandOutcome::Result::refused, noTakeToMark };
 
-    const auto& take = engine.getTake();
-    journal.note ("marker " + juce::String (marker->number) + " \"" + marker->name + "\" at sample " + juce::String (marker->position)
-                  + " (" + StatusText::formatSamples (marker->position, take.sampleRate) + " into the take) by " + RecorderCommand::describe (source));
-    markerSheet.add (take, *marker);
-    markers.push_back (*marker);
+    record.addMarker (engine.getTake(), *marker, RecorderCommand::describe (source));
     tell (&Listener::markersChanged);
     return {};
 }
@@ -364,40 +344,12 @@ CommandOutcome RecorderSession::stopTake (Source source)
         return { CommandOutcome::Result::unchanged, {} };
 
     engine.stopRecording();
-    deviceToReopen.reset();
-    journal.poll (watchdog.isAudioMissing(), watchdog.xRunsInTake());
-    journal.stopped (RecorderCommand::describe (source));
+    deviceKeeper.forget();
+    record.poll (watchdog.isAudioMissing(), watchdog.xRunsInTake());
+    record.stopped (RecorderCommand::describe (source));
     tell (&Listener::transportChanged);
     watchTheFinish();
     return {};
-}
-
-// Once a second while a take has no device: the one that was in use, opened
-// anew (a JACK server that went away needs a new client), after a fresh look
-// at the devices there are (a scan while the server was away found none).
-void RecorderSession::reopenTheDevice()
-{
-    if (const auto now = juce::Time::getMillisecondCounterHiRes(); now - lastReopenMs >= reopenIntervalMs)
-    {
-        lastReopenMs = now;
-        deviceManager.closeAudioDevice();
-
-        if (auto* type = deviceManager.getCurrentDeviceTypeObject())
-            type->scanForDevices();
-
-        deviceManager.setAudioDeviceSetup (*deviceToReopen, false);
-    }
-}
-
-juce::String RecorderSession::describeDevice()
-{
-    auto* device = deviceManager.getCurrentAudioDevice();
-
-    if (device == nullptr)
-        return "none";
-
-    return device->getTypeName() + " \"" + device->getName() + "\", " + juce::String (device->getActiveInputChannels().countNumberOfSetBits())
-           + " inputs active, " + juce::String (device->getCurrentBufferSizeSamples()) + " samples a block";
 }
 
 // The timer polls the disk thread until the ended take is on disk, then says so.
@@ -413,8 +365,8 @@ void RecorderSession::checkTheFinish()
         return;
 
     finishWatched = false;
-    journal.poll (watchdog.isAudioMissing(), watchdog.xRunsInTake());
-    journal.written();
+    record.poll (watchdog.isAudioMissing(), watchdog.xRunsInTake());
+    record.written();
     tell (&Listener::takeWritten);
 }
 
@@ -425,10 +377,10 @@ void RecorderSession::timerCallback()
     diskWatch.tick (now);
 
     if (isRecording() || finishWatched)
-        journal.poll (watchdog.isAudioMissing(), watchdog.xRunsInTake());
+        record.poll (watchdog.isAudioMissing(), watchdog.xRunsInTake());
 
-    if (deviceToReopen.has_value() && isDeviceLost())
-        reopenTheDevice();
+    if (isDeviceLost())
+        deviceKeeper.tick (now);
 
     checkTheFinish();
     tell (&Listener::pictureChanged);
@@ -444,13 +396,14 @@ StatusText::SafetyInputs RecorderSession::safetyInputs() const
     JUCE_ASSERT_MESSAGE_THREAD
 
     StatusText::SafetyInputs inputs;
-    inputs.droppedSamples = engine.totalDroppedSamples();
-    inputs.writeErrors = engine.diskWriteErrors();
-    inputs.maxRingFill = engine.maxRingFillRatio();
+    const auto output = engine.figuresOf (DestinationRole::output);
+    inputs.droppedSamples = output.droppedSamples;
+    inputs.writeErrors = output.writeErrors;
+    inputs.maxRingFill = output.maxRingFill;
     inputs.freeBytes = outputDirectory.getBytesFreeOnVolume();
     inputs.bytesPerSecond = estimatedBytesPerSecond();
     inputs.recording = isRecording();
-    inputs.segmentIndex = engine.currentSegmentIndex();
+    inputs.segmentIndex = output.segmentIndex;
     inputs.finishingSeconds = isFinishing() ? engine.secondsToFinish() : -1.0;
     inputs.tracksWithoutInput = engine.armedTracksWithoutInput();
     inputs.audioMissing = isAudioMissing();
@@ -467,11 +420,12 @@ StatusText::MirrorInputs RecorderSession::mirrorInputs() const
 
     StatusText::MirrorInputs inputs;
     inputs.chosen = mirrorDirectory != juce::File();
-    inputs.inTake = engine.hasMirror();
-    inputs.bytesWritten = engine.mirrorBytesWritten();
-    inputs.writeErrors = engine.mirrorWriteErrors();
-    inputs.droppedSamples = engine.mirrorDroppedSamples();
-    inputs.maxRingFill = engine.mirrorMaxFillRatio();
+    const auto mirror = engine.figuresOf (DestinationRole::mirror);
+    inputs.inTake = mirror.inTake;
+    inputs.bytesWritten = mirror.bytesWritten;
+    inputs.writeErrors = mirror.writeErrors;
+    inputs.droppedSamples = mirror.droppedSamples;
+    inputs.maxRingFill = mirror.maxRingFill;
     inputs.freeBytes = inputs.chosen ? mirrorDirectory.getBytesFreeOnVolume() : 0;
     inputs.bytesPerSecond = estimatedBytesPerSecond();
     return inputs;
@@ -485,7 +439,7 @@ CommandOutcome RecorderSession::setArmed (Source source, int slot, bool armed)
 
     // A track armed or disarmed during a take has silence there: the log says why.
     if (isRecording() && engine.isArmed (slot) != armed)
-        journal.note ("track " + juce::String (slot + 1) + (armed ? " armed" : " disarmed") + " by " + RecorderCommand::describe (source));
+        record.note ("track " + juce::String (slot + 1) + (armed ? " armed" : " disarmed") + " by " + RecorderCommand::describe (source));
 
     engine.setArmed (slot, armed);
     tell (&Listener::armingChanged);
@@ -495,7 +449,7 @@ CommandOutcome RecorderSession::setArmed (Source source, int slot, bool armed)
 CommandOutcome RecorderSession::armAll (Source source, bool armed)
 {
     if (isRecording())
-        journal.note (juce::String (armed ? "every track armed" : "every track disarmed") + " by " + RecorderCommand::describe (source));
+        record.note (juce::String (armed ? "every track armed" : "every track disarmed") + " by " + RecorderCommand::describe (source));
 
     for (int i = 0; i < engine.trackCount(); ++i)
         engine.setArmed (i, armed);
@@ -515,12 +469,7 @@ void RecorderSession::setRemoteSettings (const RemoteSettings& settings)
     JUCE_ASSERT_MESSAGE_THREAD
 
     remoteSettings = settings;
-
-    if (remembered != nullptr)
-    {
-        remembered->setValue (phonePortKey, settings.phonePort);
-        remembered->setValue (phonePinKey, settings.phonePin);
-    }
+    remembered.keepPhonePage (settings);
 
     tell (&Listener::remoteSettingsChanged);
 }
@@ -541,7 +490,7 @@ CommandOutcome RecorderSession::setLocked (Source source, bool shouldBeLocked)
     locked = shouldBeLocked;
 
     if (isRecording())
-        journal.note (juce::String (locked ? "the screen was locked" : "the screen was unlocked") + " by " + RecorderCommand::describe (source));
+        record.note (juce::String (locked ? "the screen was locked" : "the screen was unlocked") + " by " + RecorderCommand::describe (source));
 
     tell (&Listener::lockChanged);
     return {};
@@ -558,11 +507,12 @@ SessionSnapshot RecorderSession::makePicture() const
     picture.take = engine.getTake().takeStem;
     picture.seconds = engine.getRecordingSeconds();
     picture.sampleRate = engine.getSampleRate();
-    picture.bytes = engine.bytesWritten();
+    picture.bytes = engine.figuresOf (DestinationRole::output).bytesWritten;
     picture.safety = safetyInputs();
     std::tie (picture.statusText, picture.statusColour) = StatusText::safetyStatusFor (picture.safety);
     picture.mirror = mirrorInputs();
     std::tie (picture.mirrorText, picture.mirrorColour) = StatusText::mirrorStatusFor (picture.mirror);
+    const auto& markers = record.getMarkers();
     picture.markerCount = (int) markers.size();
     picture.newestMarkers.assign (markers.end() - juce::jmin ((std::ptrdiff_t) markersPictured, (std::ptrdiff_t) markers.size()), markers.end());
 

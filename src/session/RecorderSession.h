@@ -3,22 +3,21 @@
 #pragma once
 
 #include "AudioWatchdog.h"
+#include "DeviceKeeper.h"
 #include "DiskStallWatch.h"
-#include "MarkerSheet.h"
 #include "RecorderCommand.h"
+#include "RememberedSettings.h"
 #include "RemoteSettings.h"
 #include "SessionSnapshot.h"
 #include "SnapshotExchange.h"
 #include "StartPolicy.h"
 #include "StatusText.h"
-#include "TakeJournal.h"
+#include "TakeRecord.h"
 #include "engine/LevelsView.h"
 #include "engine/RecorderEngine.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_data_structures/juce_data_structures.h>
-
-#include <optional>
 
 /** One recording session: the engine on the device manager's input, where and
     how its takes are written, the start and stop policy, the record-safe lock
@@ -40,9 +39,6 @@ class RecorderSession final : private juce::ChangeListener,
 public:
     /** How often the audio and the end of a take's writing are checked. */
     static constexpr int pollHz = 10;
-
-    /** How often a lost device is opened again during a take. */
-    static constexpr double reopenIntervalMs = 1000.0;
 
     /** Why the lock refused a command, and why a marker needs a take. */
     static constexpr const char* lockedReason = "LOCKED: unlock to stop or to change the arming";
@@ -91,14 +87,6 @@ public:
 
     /** The markers a picture lists by name; its count covers all of them. */
     static constexpr int markersPictured = 5;
-
-    /** The keys under which the output folder and the split choice are kept. */
-    static constexpr const char* outputFolderKey = "outputFolder";
-    static constexpr const char* mirrorFolderKey = "mirrorFolder";
-    static constexpr const char* splitMinutesKey = "splitMinutes";
-    static constexpr const char* preRecordKey = "preRecordSeconds";
-    static constexpr const char* phonePortKey = "phonePort";
-    static constexpr const char* phonePinKey = "phonePin"; // as PhonePin::protect keeps it
 
     /** Registers the engine with the device manager until destroyed. Takes go to
         "Molvane Sessions" on the desktop until another folder is set. With
@@ -173,7 +161,7 @@ public:
     SnapshotExchange<SessionSnapshot>::Pinned picture() const { return pictures.read(); }
 
     /** The markers of the running or last take, in order. */
-    const std::vector<TakeMarker>& getMarkers() const noexcept { return markers; }
+    const std::vector<TakeMarker>& getMarkers() const noexcept { return record.getMarkers(); }
 
     bool isRecording() const noexcept { return engine.isRecording(); }
     bool isFinishing() const { return engine.isFinishing(); }
@@ -239,9 +227,7 @@ private:
     void timerCallback() override;
     void watchTheFinish();
     void checkTheFinish();
-    void reopenTheDevice();
     void readRemembered();
-    juce::String describeDevice();
     TakeSettings takeSettings() const;
     StartAnswer checkSpace() const;
     void recoverTakesIn (const juce::File& folder);
@@ -255,7 +241,8 @@ private:
     void callListeners (Call&& call);
 
     juce::AudioDeviceManager& deviceManager;
-    juce::PropertiesFile* remembered;
+    RememberedSettings remembered;
+    DeviceKeeper deviceKeeper;
     RecorderEngine engine;
     juce::String projectName;
     int projectSampleRate = 0;
@@ -269,12 +256,8 @@ private:
     AudioWatchdog watchdog { engine };
     DiskStallWatch diskWatch { engine };
     bool locked = false;
-    TakeJournal journal { engine };
-    MarkerSheet markerSheet;
-    std::vector<TakeMarker> markers; // a copy of the take's, for the screen
+    TakeRecord record { engine };
     bool finishWatched = false; // a stopped take whose end on disk is still to be told
-    double lastReopenMs = 0.0;
-    std::optional<juce::AudioDeviceManager::AudioDeviceSetup> deviceToReopen; // the device the take lost, until it is back
     SnapshotExchange<SessionSnapshot> pictures;
     juce::int64 picturesMade = 0;
     juce::ThreadPool recovery { 1 }; // its jobs only touch files; the destructor waits for them

@@ -70,25 +70,28 @@ void TakeJournal::poll (bool audioMissing, int xRuns)
         }
     }
 
-    if (const auto errors = engine.diskWriteErrors(); errors > errorsSeen)
+    const auto output = engine.figuresOf (DestinationRole::output);
+    const auto mirror = engine.figuresOf (DestinationRole::mirror);
+
+    if (const auto errors = output.writeErrors; errors > errorsSeen)
     {
         note ("write errors: " + juce::String (errors) + " in the take");
         errorsSeen = errors;
     }
 
-    if (const auto part = engine.currentSegmentIndex(); part > partSeen)
+    if (const auto part = output.segmentIndex; part > partSeen)
     {
         note ("part " + juce::String (part) + " begins");
         partSeen = part;
     }
 
-    if (const auto errors = engine.mirrorWriteErrors(); errors > mirrorErrorsSeen)
+    if (const auto errors = mirror.writeErrors; errors > mirrorErrorsSeen)
     {
         note ("mirror write errors: " + juce::String (errors) + " in the take (the output folder's files go on)");
         mirrorErrorsSeen = errors;
     }
 
-    if (const auto drops = engine.mirrorDroppedSamples(); drops > mirrorDropsSeen)
+    if (const auto drops = mirror.droppedSamples; drops > mirrorDropsSeen)
     {
         note ("mirror behind: " + juce::String (drops - mirrorDropsSeen) + " samples dropped from its files, silence in their place ("
               + juce::String (drops) + " in the take)");
@@ -115,12 +118,16 @@ void TakeJournal::stopped (const juce::String& stoppedBy)
 
 void TakeJournal::written()
 {
-    note (juce::String (TakeRecovery::writtenText) + ": " + juce::String (engine.bytesWritten()) + " bytes of audio, "
-          + juce::String (engine.diskWriteErrors()) + " write errors, " + juce::String (engine.totalDroppedSamples()) + " samples dropped");
+    const auto summary = [] (const DestinationFigures& figures)
+    {
+        return juce::String (figures.bytesWritten) + " bytes of audio, " + juce::String (figures.writeErrors) + " write errors, "
+               + juce::String (figures.droppedSamples) + " samples dropped";
+    };
+
+    note (juce::String (TakeRecovery::writtenText) + ": " + summary (engine.figuresOf (DestinationRole::output)));
 
     if (engine.hasMirror())
-        note ("mirror written: " + juce::String (engine.mirrorBytesWritten()) + " bytes of audio, "
-              + juce::String (engine.mirrorWriteErrors()) + " write errors, " + juce::String (engine.mirrorDroppedSamples()) + " samples dropped");
+        note ("mirror written: " + summary (engine.figuresOf (DestinationRole::mirror)));
 
     file.end();
 }

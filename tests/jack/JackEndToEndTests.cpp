@@ -41,7 +41,7 @@ TEST (JackEndToEnd, EveryFileHoldsItsChannelSampleForSampleFromTheSameFrame)
     engine.stopRecording();
     engine.waitUntilFinished();
 
-    EXPECT_EQ (engine.totalDroppedSamples(), 0);
+    EXPECT_EQ (engine.figuresOf (DestinationRole::output).droppedSamples, 0);
     const auto recorded = juce::roundToInt (engine.getRecordingSeconds() * 48000.0);
     EXPECT_GT (recorded, 48000 * 2);
 
@@ -256,7 +256,7 @@ TEST (JackEndToEnd, ADeviceClosedDuringATakeLeavesItOpenUntilTheDeviceIsBack)
     finishTake (session);
     pump (200);
 
-    EXPECT_EQ (session.getEngine().totalDroppedSamples(), 0);
+    EXPECT_EQ (session.getEngine().figuresOf (DestinationRole::output).droppedSamples, 0);
     const auto silence = silenceInTheLog (temp.get());
     EXPECT_GT (silence, 0);
     EXPECT_EQ (silence % 512, 0);
@@ -305,7 +305,7 @@ TEST (JackEndToEnd, TheServerGoingAwayAndComingBackMidTakeLeavesOneAlignedTake)
 
         EXPECT_TRUE (watch.allOnMessageThread);
         EXPECT_EQ (session.getEngine().deviceInterruptions(), 1);
-        EXPECT_EQ (session.getEngine().totalDroppedSamples(), 0);
+        EXPECT_EQ (session.getEngine().figuresOf (DestinationRole::output).droppedSamples, 0);
         session.removeListener (&watch);
 
         const auto silence = silenceInTheLog (temp.get());

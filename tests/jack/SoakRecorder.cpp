@@ -109,22 +109,22 @@ int main (int argc, char** argv)
     for (int s = 0; engine.getRecordingSeconds() < seconds && engine.isRecording(); ++s)
     {
         pump (1000);
-        highestFill = juce::jmax (highestFill, engine.maxRingFillRatio());
+        highestFill = juce::jmax (highestFill, engine.figuresOf (DestinationRole::output).maxRingFill);
         resident = juce::jmax (resident, residentMegabytes());
 
         if ((s + 1) % 10 == 0)
-            std::printf ("  %4d s  %8.1f MB written  ring fill %.1f%%  dropped %lld  errors %d\n", s + 1, (double) engine.bytesWritten() / 1e6, 100.0 * engine.maxRingFillRatio(), (long long) engine.totalDroppedSamples(), engine.diskWriteErrors());
+            std::printf ("  %4d s  %8.1f MB written  ring fill %.1f%%  dropped %lld  errors %d\n", s + 1, (double) engine.figuresOf (DestinationRole::output).bytesWritten / 1e6, 100.0 * engine.figuresOf (DestinationRole::output).maxRingFill, (long long) engine.figuresOf (DestinationRole::output).droppedSamples, engine.figuresOf (DestinationRole::output).writeErrors);
 
         std::fflush (stdout);
     }
 
     const bool stillRecording = engine.isRecording();
-    const auto errors = engine.diskWriteErrors() + engine.mirrorWriteErrors();
+    const auto errors = engine.figuresOf (DestinationRole::output).writeErrors + engine.figuresOf (DestinationRole::mirror).writeErrors;
     engine.stopRecording();
     engine.waitUntilFinished();
     const auto wall = (juce::Time::getMillisecondCounterHiRes() - wallBefore) / 1000.0;
     const auto cpu = cpuSeconds() - cpuBefore;
-    const auto dropped = engine.totalDroppedSamples() + engine.mirrorDroppedSamples();
+    const auto dropped = engine.figuresOf (DestinationRole::output).droppedSamples + engine.figuresOf (DestinationRole::mirror).droppedSamples;
 
     std::printf ("recorded %.2f s; highest ring fill %.1f%%; dropped samples %lld; write errors %d\n",
                  engine.getRecordingSeconds(),

@@ -238,8 +238,8 @@ TEST (OscController, ArmingDuringATakeKeepsEveryTrackInTime)
     }
 
     finishTake (rig.session);
-    EXPECT_EQ (engine.totalDroppedSamples(), 0);
-    EXPECT_EQ (engine.diskWriteErrors(), 0);
+    EXPECT_EQ (engine.figuresOf (DestinationRole::output).droppedSamples, 0);
+    EXPECT_EQ (engine.figuresOf (DestinationRole::output).writeErrors, 0);
 
     for (int track = 1; track <= 4; ++track)
     {

@@ -203,8 +203,8 @@ TEST (RemoteRobustness, ThousandsOfBadRequestsAndPacketsWhileRecording)
 
     // Still recording, answering and obeying.
     EXPECT_TRUE (engine.isRecording());
-    EXPECT_EQ (engine.diskWriteErrors(), 0);
-    EXPECT_EQ (engine.totalDroppedSamples(), 0);
+    EXPECT_EQ (engine.figuresOf (DestinationRole::output).writeErrors, 0);
+    EXPECT_EQ (engine.figuresOf (DestinationRole::output).droppedSamples, 0);
     EXPECT_EQ (httpExchange (httpPort, "GET /_/TRANSPORT HTTP/1.1\r\n\r\n").find ("TRANSPORT\t5\t") != std::string::npos, true);
     const auto phoneStatus = httpExchange (phonePort, "GET /api/status HTTP/1.1\r\n\r\n");
     EXPECT_EQ (juce::JSON::parse (juce::String (phoneStatus.substr (phoneStatus.find ("\r\n\r\n") + 4)))["transport"]["state"].toString(), "RECORDING");

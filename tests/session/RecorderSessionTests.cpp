@@ -369,10 +369,10 @@ TEST (RecorderSession, TheOutputFolderSplitAndPreRecordChoicesAndPhonePageSettin
     }
 
     // A damaged file gives the defaults.
-    remembered.file->setValue (RecorderSession::outputFolderKey, "relative/path");
-    remembered.file->setValue (RecorderSession::splitMinutesKey, 45);
-    remembered.file->setValue (RecorderSession::phonePortKey, 70000);
-    remembered.file->setValue (RecorderSession::preRecordKey, 7);
+    remembered.file->setValue (RememberedSettings::outputFolderKey, "relative/path");
+    remembered.file->setValue (RememberedSettings::splitMinutesKey, 45);
+    remembered.file->setValue (RememberedSettings::phonePortKey, 70000);
+    remembered.file->setValue (RememberedSettings::preRecordKey, 7);
     RecorderSession session (deviceManager, remembered.file.get());
     EXPECT_EQ (session.getOutputDirectory(), desktopDefault);
     EXPECT_EQ (session.getSplitMinutes(), 0);

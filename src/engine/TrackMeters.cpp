@@ -1,0 +1,93 @@
+// Molvane - multitrack recorder
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "TrackMeters.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cmath>
+
+namespace
+{
+// Eight running sums, so that the compiler can keep them in one vector register.
+float sumOfSquares (const float* x, int n) noexcept
+{
+    float partial[8] = {};
+    int j = 0;
+
+    for (; j + 8 <= n; j += 8)
+        for (int k = 0; k < 8; ++k)
+            partial[k] += x[j + k] * x[j + k];
+
+    float sum = 0.0f;
+
+    for (; j < n; ++j)
+        sum += x[j] * x[j];
+
+    for (float p : partial)
+        sum += p;
+
+    return sum;
+}
+} // namespace
+
+TrackMeters::TrackMeters()
+{
+    for (auto& waveform : waveforms)
+        waveform = std::make_unique<WaveformBuffer>();
+}
+
+void TrackMeters::setBallistics (double rate, int blockSize)
+{
+    const auto sr = (float) rate;
+    ppmDecay = std::pow (10.0f, -ppmFallDb / (sr * 20.0f * ppmFallSeconds));
+    vuCoeff = std::exp ((float) blockSize / (sr * -vuIntegrationSeconds));
+}
+
+void TrackMeters::resetLevels (int slot) noexcept
+{
+    auto& level = levels[(size_t) slot];
+    level.ppm.store (0.0f);
+    level.vu.store (0.0f);
+    level.vuState = 0.0f;
+}
+
+void TrackMeters::meter (int slot, const float* input, int numSamples) noexcept
+{
+    auto& level = levels[(size_t) slot];
+    auto& wave = *waveforms[(size_t) slot];
+
+    // The block is scanned once per waveform column it touches; the column
+    // extremes also give the block's peak. Columns start from 0 on both sides.
+    float peak = level.ppm.load (std::memory_order_relaxed) * std::pow (ppmDecay, (float) numSamples);
+
+    for (int j = 0; j < numSamples;)
+    {
+        const int n = juce::jmin (numSamples - j, WaveformBuffer::samplesPerColumn - wave.bucketCount);
+        const auto range = juce::FloatVectorOperations::findMinAndMax (input + j, n);
+        wave.bucketHigh = juce::jmax (wave.bucketHigh, range.getEnd());
+        wave.bucketLow = juce::jmax (wave.bucketLow, -range.getStart());
+        peak = juce::jmax (peak, range.getEnd(), -range.getStart());
+        wave.bucketCount += n;
+        j += n;
+
+        if (wave.bucketCount == WaveformBuffer::samplesPerColumn)
+        {
+            const auto count = wave.writeCount.load (std::memory_order_relaxed);
+            wave.columns[count % WaveformBuffer::numColumns] = { -wave.bucketLow, wave.bucketHigh };
+            wave.writeCount.store (count + 1, std::memory_order_release);
+            wave.bucketHigh = 0.0f;
+            wave.bucketLow = 0.0f;
+            wave.bucketCount = 0;
+        }
+    }
+
+    level.ppm.store (peak, std::memory_order_relaxed);
+
+    // A zero-length block leaves the VU where it is.
+    if (numSamples > 0)
+    {
+        const float rms = std::sqrt (sumOfSquares (input, numSamples) / (float) numSamples);
+        level.vuState = vuCoeff * level.vuState + (1.0f - vuCoeff) * rms;
+        level.vu.store (level.vuState, std::memory_order_relaxed);
+    }
+}

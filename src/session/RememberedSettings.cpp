@@ -1,0 +1,62 @@
+// Molvane - multitrack recorder
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "RememberedSettings.h"
+
+namespace
+{
+juce::File absoluteFolder (const juce::String& path)
+{
+    return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+}
+} // namespace
+
+RememberedSettings::Values RememberedSettings::read() const
+{
+    Values values;
+
+    if (file == nullptr)
+        return values;
+
+    values.outputFolder = absoluteFolder (file->getValue (outputFolderKey));
+    values.mirrorFolder = absoluteFolder (file->getValue (mirrorFolderKey));
+    values.splitMinutes = file->getIntValue (splitMinutesKey);
+    values.preRecordSeconds = file->getIntValue (preRecordKey);
+
+    if (const int port = file->getIntValue (phonePortKey); port > 0 && port < 65536)
+        values.remote.phonePort = port;
+
+    values.remote.phonePin = file->getValue (phonePinKey);
+    return values;
+}
+
+void RememberedSettings::keep (const char* key, const juce::var& value)
+{
+    if (file != nullptr)
+        file->setValue (key, value);
+}
+
+void RememberedSettings::keepOutputFolder (const juce::File& folder)
+{
+    keep (outputFolderKey, folder.getFullPathName());
+}
+
+void RememberedSettings::keepMirrorFolder (const juce::File& folder)
+{
+    keep (mirrorFolderKey, folder.getFullPathName());
+}
+
+void RememberedSettings::keepSplitMinutes (int minutes)
+{
+    keep (splitMinutesKey, minutes);
+}
+
+void RememberedSettings::keepPreRecordSeconds (int seconds)
+{
+    keep (preRecordKey, seconds);
+}
+
+void RememberedSettings::keepPhonePage (const RemoteSettings& settings)
+{
+    keep (phonePortKey, settings.phonePort);
+    keep (phonePinKey, settings.phonePin);
+}

@@ -1,0 +1,52 @@
+// Molvane - multitrack recorder
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "RemoteSettings.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+/** What a session keeps in the settings file, so that it outlives "< EDIT"
+    and a restart: the output and mirror folders, the split and pre-record
+    choices and the phone page's port and PIN (the PIN as PhonePin::protect
+    keeps it). Without a file nothing is kept. Message thread only; the file
+    must outlive it.
+*/
+class RememberedSettings final
+{
+public:
+    static constexpr const char* outputFolderKey = "outputFolder";
+    static constexpr const char* mirrorFolderKey = "mirrorFolder";
+    static constexpr const char* splitMinutesKey = "splitMinutes";
+    static constexpr const char* preRecordKey = "preRecordSeconds";
+    static constexpr const char* phonePortKey = "phonePort";
+    static constexpr const char* phonePinKey = "phonePin";
+
+    /** What the file holds; what it lacks, or holds in a form that cannot be
+        used, is left as the session's default. A folder that is not there now
+        is kept: it may be a drive not yet plugged in. */
+    struct Values
+    {
+        juce::File outputFolder, mirrorFolder; // juce::File(): not kept
+        int splitMinutes = 0; // as kept; the session checks it
+        int preRecordSeconds = 0; // the same
+        RemoteSettings remote;
+    };
+
+    explicit RememberedSettings (juce::PropertiesFile* settingsFile) : file (settingsFile) {}
+
+    Values read() const;
+
+    void keepOutputFolder (const juce::File& folder);
+    void keepMirrorFolder (const juce::File& folder);
+    void keepSplitMinutes (int minutes);
+    void keepPreRecordSeconds (int seconds);
+    void keepPhonePage (const RemoteSettings& settings);
+
+private:
+    void keep (const char* key, const juce::var& value);
+
+    juce::PropertiesFile* const file;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RememberedSettings)
+};
