@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
 // Takes left open by a killed program, mended when the recorder looks again.
-#include "engine/WavRecovery.h"
+#include "engine/wav/WavRecovery.h"
 #include "session/RecorderSession.h"
 #include "session/TakeRecovery.h"
 #include "support/KilledTake.h"

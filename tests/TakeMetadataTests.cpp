@@ -1,8 +1,8 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "engine/CueChunks.h"
-#include "engine/IxmlChunk.h"
-#include "engine/WaveChunks.h"
+#include "engine/wav/CueChunks.h"
+#include "engine/wav/IxmlChunk.h"
+#include "engine/wav/WaveChunks.h"
 #include "support/DiskRig.h"
 #include "support/RiffReader.h"
 #include "support/SmallDisk.h"

@@ -1,7 +1,7 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/RecordingFormat.h"
-#include "engine/WavFile.h"
+#include "engine/wav/WavFile.h"
 #include "platform/JuceCompat.h"
 #include "support/TestFiles.h"
 

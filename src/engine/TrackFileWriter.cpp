@@ -1,83 +1,12 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TrackFileWriter.h"
-#include "CueChunks.h"
-#include "IxmlChunk.h"
 #include "RecordingFormat.h"
-#include "WaveChunks.h"
-
-#include <juce_audio_basics/juce_audio_basics.h> // says whether SSE is there
-
-#if JUCE_USE_SSE_INTRINSICS
-#include <emmintrin.h>
-#endif
-
-namespace
-{
-// Full scale to 24 bits as 2^23, the inverse of how 24-bit interfaces and
-// readers map integers to floats, so that a 24-bit source is written back bit
-// for bit; rounded to nearest (ties to even) and clipped to the 24-bit range.
-// Scaling by a power of two is exact, so float arithmetic rounds correctly.
-int to24Bit (float x) noexcept
-{
-    return juce::roundToInt (juce::jlimit (-8388608.0f, 8388607.0f, x * 8388608.0f));
-}
-
-void convertTo24Bit (const float* source, int* dest, int count) noexcept
-{
-    int i = 0;
-
-#if JUCE_USE_SSE_INTRINSICS
-    const auto scale = _mm_set1_ps (8388608.0f);
-    const auto low = _mm_set1_ps (-8388608.0f);
-    const auto high = _mm_set1_ps (8388607.0f);
-
-    for (; i + 4 <= count; i += 4)
-    {
-        const auto x = _mm_min_ps (_mm_max_ps (_mm_mul_ps (_mm_loadu_ps (source + i), scale), low), high);
-        _mm_storeu_si128 (reinterpret_cast<__m128i*> (dest + i), _mm_cvtps_epi32 (x));
-    }
-#endif
-
-    for (; i < count; ++i)
-        dest[i] = to24Bit (source[i]);
-}
-
-// Four samples make twelve bytes: eight from the first two and a third of
-// one, four from the rest.
-void pack24Bit (const int* source, char* dest, int count) noexcept
-{
-    int i = 0;
-
-    for (; i + 4 <= count; i += 4, dest += 12)
-    {
-        const auto* v = reinterpret_cast<const juce::uint32*> (source + i);
-        const auto first = juce::ByteOrder::swapIfBigEndian ((juce::uint64) (v[0] & 0xffffff) | (juce::uint64) (v[1] & 0xffffff) << 24 | (juce::uint64) v[2] << 48);
-        const auto second = juce::ByteOrder::swapIfBigEndian ((juce::uint32) ((v[2] >> 16) & 0xff) | v[3] << 8);
-        memcpy (dest, &first, sizeof (first));
-        memcpy (dest + 8, &second, sizeof (second));
-    }
-
-    for (; i < count; ++i, dest += RecordingFormat::bytesPerSample)
-        juce::ByteOrder::littleEndian24BitToChars (source[i], dest);
-}
-
-// The samples as the file holds them: three little-endian bytes each. In
-// pieces that stay in the cache: the conversion's tight loop keeps many reads
-// of the ring in flight, which a loop doing both would not.
-void packTo24Bit (const float* source, char* dest, int count) noexcept
-{
-    constexpr int piece = 256;
-    alignas (16) int converted[piece];
-
-    for (int done = 0; done < count; done += piece)
-    {
-        const int n = juce::jmin (piece, count - done);
-        convertTo24Bit (source + done, converted, n);
-        pack24Bit (converted, dest + done * RecordingFormat::bytesPerSample, n);
-    }
-}
-} // namespace
+#include "wav/BextFields.h"
+#include "wav/CueChunks.h"
+#include "wav/IxmlChunk.h"
+#include "wav/Pcm24.h"
+#include "wav/WaveChunks.h"
 
 TrackFileWriter::TrackFileWriter (const TakeDescription& t, const TakeDescription::Track& tr, Counters& c, std::vector<char>& buffer)
     : take (t),
@@ -243,7 +172,7 @@ void TrackFileWriter::takeSamples (int count)
         if (historyTaken < historyLength)
         {
             const auto [source, n] = take.history->piece (track.slot, historyLength, historyTaken, juce::jmin (count - done, historyLength - historyTaken));
-            packTo24Bit (source, chunk.data() + done * RecordingFormat::bytesPerSample, n);
+            Pcm24::pack (source, chunk.data() + done * RecordingFormat::bytesPerSample, n);
             done += n;
             historyTaken += n;
             continue;
@@ -276,8 +205,8 @@ void TrackFileWriter::takeSamples (int count)
         auto* dest = chunk.data() + done * RecordingFormat::bytesPerSample;
         ring.read (n, [dest] (const float* first, int firstCount, const float* second, int secondCount)
                    {
-                       packTo24Bit (first, dest, firstCount);
-                       packTo24Bit (second, dest + firstCount * RecordingFormat::bytesPerSample, secondCount); });
+                       Pcm24::pack (first, dest, firstCount);
+                       Pcm24::pack (second, dest + firstCount * RecordingFormat::bytesPerSample, secondCount); });
         done += n;
         ringTaken += n;
     }
@@ -355,15 +284,7 @@ std::unique_ptr<WavFile> TrackFileWriter::createFile (const juce::File& target) 
     const auto now = take.started + juce::RelativeTime::seconds ((double) timeline / juce::jmax (1, take.sampleRate));
     const auto timeReference = take.timeReferenceOrigin + timeline;
 
-    juce::StringPairArray metadata;
-    metadata.set ("bwav description", take.description());
-    metadata.set ("bwav originator", "Molvane");
-    metadata.set ("bwav originator ref", take.sessionName);
-    metadata.set ("bwav origination date", now.formatted ("%Y-%m-%d"));
-    metadata.set ("bwav origination time", now.formatted ("%H:%M:%S"));
-    metadata.set ("bwav time reference", juce::String (timeReference));
-    metadata.set ("bwav coding history", "Molvane; sampleRate=" + juce::String (take.sampleRate) + "; bitDepth=" + juce::String (RecordingFormat::bitsPerSample) + "; frameRate=" + take.frameRate + "fps");
-
+    const auto metadata = BextFields::of (take.description(), take.sessionName, now, timeReference, take.sampleRate, take.frameRate);
     auto created = std::make_unique<WavFile> (target, (double) take.sampleRate, metadata);
 
     return created->openedOk() ? std::move (created) : nullptr;

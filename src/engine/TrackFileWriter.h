@@ -3,7 +3,7 @@
 #pragma once
 
 #include "TakeDescription.h"
-#include "WavFile.h"
+#include "wav/WavFile.h"
 
 #include <juce_core/juce_core.h>
 

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TakeRecovery.h"
 #include "StatusText.h"
-#include "engine/WavRecovery.h"
+#include "engine/wav/WavRecovery.h"
 
 namespace
 {

@@ -1,40 +1,35 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RiffReader.h"
+#include "engine/wav/RiffChunks.h"
 
 RiffFile RiffFile::read (const juce::File& file)
 {
     RiffFile riff;
     juce::FileInputStream in (file);
     const auto length = file.getSize();
-    char id[5] = {};
 
-    if (! in.openedOk() || in.read (id, 4) != 4)
+    if (! in.openedOk())
     {
         riff.problem = "cannot read";
         return riff;
     }
 
-    const juce::String form (id);
-    riff.rf64 = form == "RF64";
-    riff.riffSize = (juce::uint32) in.readInt();
-    in.read (id, 4);
+    const auto head = RiffChunks::readHead (in);
+    riff.rf64 = head.rf64;
+    riff.riffSize = head.riffSize;
 
-    if ((form != "RIFF" && ! riff.rf64) || juce::String (id) != "WAVE")
+    if (! head.wave)
         riff.problem = "not a RIFF or RF64 WAVE file";
 
-    juce::int64 dataSize = -1;
+    juce::int64 dataSize = -1, end = RiffChunks::headSize;
 
-    while (riff.problem.isEmpty() && in.getPosition() + 8 <= length)
+    for (auto found = RiffChunks::chunkAt (in, end); riff.problem.isEmpty() && found.has_value(); found = RiffChunks::chunkAt (in, end))
     {
-        in.read (id, 4);
         Chunk chunk;
-        chunk.id = juce::String (id);
-        chunk.size = (juce::uint32) in.readInt();
-        chunk.offset = in.getPosition();
-
-        if (chunk.id == "data" && riff.rf64)
-            chunk.size = dataSize;
+        chunk.id = juce::String (found->id, 4);
+        chunk.offset = found->body();
+        chunk.size = chunk.id == "data" && riff.rf64 ? dataSize : found->size;
 
         if (chunk.offset + chunk.size > length)
         {
@@ -43,7 +38,10 @@ RiffFile RiffFile::read (const juce::File& file)
         }
 
         if (chunk.id != "data")
+        {
+            in.setPosition (chunk.offset);
             in.readIntoMemoryBlock (chunk.body, (ssize_t) chunk.size);
+        }
 
         if (chunk.id == "ds64")
         {
@@ -52,14 +50,14 @@ RiffFile RiffFile::read (const juce::File& file)
             dataSize = ds64.readInt64();
         }
 
-        in.setPosition (chunk.offset + chunk.size + (chunk.size & 1));
+        end = chunk.offset + chunk.size + (chunk.size & 1);
         riff.chunks.push_back (std::move (chunk));
     }
 
     if (riff.problem.isEmpty() && riff.riffSize != length - 8)
         riff.problem = "RIFF size " + juce::String (riff.riffSize) + " for a file of " + juce::String (length) + " bytes";
 
-    if (riff.problem.isEmpty() && in.getPosition() != length)
+    if (riff.problem.isEmpty() && end != length)
         riff.problem = "bytes after the last chunk";
 
     return riff;

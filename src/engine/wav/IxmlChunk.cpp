@@ -1,7 +1,7 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "IxmlChunk.h"
-#include "RecordingFormat.h"
+#include "engine/RecordingFormat.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 

@@ -1,7 +1,7 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WavFile.h"
-#include "RecordingFormat.h"
+#include "engine/RecordingFormat.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,7 +1,8 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WavHeader.h"
-#include "RecordingFormat.h"
+#include "RiffChunks.h"
+#include "engine/RecordingFormat.h"
 #include "platform/JuceCompat.h"
 
 namespace
@@ -17,7 +18,6 @@ constexpr juce::uint32 formatSize = 16;
 constexpr size_t formatFieldsAt = formatAt + 10; // channels, rate, bytes a second, block, bits
 constexpr size_t formatFieldsSize = 14;
 constexpr size_t prefixSize = 96;
-constexpr juce::uint64 largestRiffData = 0xffffffffULL;
 constexpr unsigned char pcmSubFormat[16] = { 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71 };
 
 bool hasChunkAt (const juce::MemoryBlock& block, size_t offset, const char* id, juce::uint32 size)
@@ -63,7 +63,7 @@ juce::MemoryBlock WavHeader::forSamples (juce::int64 numSamples) const
     const auto dataBytes = (juce::uint64) numSamples * RecordingFormat::bytesPerSample;
     const auto riffSize = juce::ByteOrder::littleEndianInt (static_cast<const char*> (empty.getData()) + 4) + dataBytes + (dataBytes & 1);
 
-    if (dataBytes > largestRiffData)
+    if (dataBytes > (juce::uint64) RiffChunks::largestRiffSize)
         return rf64 (dataBytes, riffSize);
 
     juce::MemoryBlock header (empty);

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "TakeDescription.h"
+#include "engine/TakeDescription.h"
 
 /** The body of a file's "iXML" chunk: the production metadata that location
     recorders write and editors read, for one mono file of a take (project,

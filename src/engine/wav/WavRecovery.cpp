@@ -1,11 +1,10 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WavRecovery.h"
+#include "RiffChunks.h"
 
 namespace
 {
-constexpr juce::int64 largestRiffSize = 0xffffffffLL;
-
 /** Where the header keeps what recovery changes, as found in the file. */
 struct Layout
 {
@@ -17,58 +16,38 @@ struct Layout
     double sampleRate = 0.0;
 };
 
-juce::uint32 readUint32 (juce::InputStream& in)
-{
-    return (juce::uint32) in.readInt();
-}
-
 // The chunks from the start up to the data chunk.
 bool readLayout (juce::FileInputStream& in, Layout& layout)
 {
-    char head[12] = {};
+    const auto head = RiffChunks::readHead (in);
 
-    if (in.read (head, 12) != 12 || memcmp (head + 8, "WAVE", 4) != 0)
+    if (! head.wave)
         return false;
 
-    layout.rf64 = memcmp (head, "RF64", 4) == 0;
-
-    if (! layout.rf64 && memcmp (head, "RIFF", 4) != 0)
-        return false;
-
+    layout.rf64 = head.rf64;
     juce::int64 ds64Data = -1;
 
-    for (juce::int64 pos = 12; pos + 8 <= in.getTotalLength();)
+    for (auto chunk = RiffChunks::chunkAt (in, RiffChunks::headSize); chunk.has_value(); chunk = RiffChunks::chunkAt (in, chunk->next()))
     {
-        char id[4] = {};
-        in.setPosition (pos);
-
-        if (in.read (id, 4) != 4)
-            return false;
-
-        const auto size = (juce::int64) readUint32 (in);
-        const auto body = pos + 8;
-
-        if (memcmp (id, "ds64", 4) == 0 && size >= 16)
+        if (chunk->is ("ds64") && chunk->size >= 16)
         {
-            layout.ds64Body = body;
-            in.readInt64(); // riff size
+            layout.ds64Body = chunk->body();
+            in.setPosition (chunk->body() + 8); // after the riff size
             ds64Data = in.readInt64();
         }
-        else if (memcmp (id, "fmt ", 4) == 0 && size >= 16)
+        else if (chunk->is ("fmt ") && chunk->size >= 16)
         {
-            in.setPosition (body + 4);
-            layout.sampleRate = (double) readUint32 (in);
-            in.setPosition (body + 12);
+            in.setPosition (chunk->body() + 4);
+            layout.sampleRate = (double) (juce::uint32) in.readInt();
+            in.setPosition (chunk->body() + 12);
             layout.blockAlign = (int) (juce::uint16) in.readShort();
         }
-        else if (memcmp (id, "data", 4) == 0)
+        else if (chunk->is ("data"))
         {
-            layout.dataHeader = pos;
-            layout.declaredData = layout.rf64 ? ds64Data : size;
+            layout.dataHeader = chunk->header;
+            layout.declaredData = layout.rf64 ? ds64Data : chunk->size;
             return layout.blockAlign > 0 && layout.declaredData >= 0 && (! layout.rf64 || layout.ds64Body > 0);
         }
-
-        pos = body + size + (size & 1);
     }
 
     return false;
@@ -83,24 +62,9 @@ bool onlyChunksFollow (juce::FileInputStream& in, juce::int64 from)
     if (from >= length)
         return true;
 
-    for (auto pos = from; pos + 8 <= length;)
-    {
-        char id[4] = {};
-        in.setPosition (pos);
-
-        if (in.read (id, 4) != 4)
-            return false;
-
-        for (const char c : id)
-            if (c < 0x20 || c > 0x7e)
-                return false;
-
-        const auto size = (juce::int64) readUint32 (in);
-        pos += 8 + size + (size & 1);
-
-        if (pos == length)
+    for (auto chunk = RiffChunks::chunkAt (in, from); chunk.has_value() && chunk->hasPlausibleId(); chunk = RiffChunks::chunkAt (in, chunk->next()))
+        if (chunk->next() == length)
             return true;
-    }
 
     return false;
 }
@@ -147,7 +111,7 @@ WavRecovery::Result WavRecovery::recover (const juce::File& file)
         complete = available / layout.blockAlign * layout.blockAlign;
 
         if (! layout.rf64)
-            complete = juce::jmin (complete, (largestRiffSize + 8 - dataStart - 1) / layout.blockAlign * layout.blockAlign);
+            complete = juce::jmin (complete, (RiffChunks::largestRiffSize + 8 - dataStart - 1) / layout.blockAlign * layout.blockAlign);
 
         const auto counted = dataStart + layout.declaredData + (layout.declaredData & 1);
 

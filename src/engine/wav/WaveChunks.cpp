@@ -1,6 +1,7 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WaveChunks.h"
+#include "RiffChunks.h"
 #include "WavFile.h"
 
 #include <fcntl.h>
@@ -9,8 +10,6 @@
 namespace
 {
 constexpr juce::int64 riffSizeOffset = 4;
-constexpr juce::int64 ds64RiffSizeOffset = 20; // after "RF64", size, "WAVE", "ds64", its size
-constexpr juce::int64 largestRiffSize = 0xffffffffLL;
 
 /** Where the file's RIFF size is and what it says, or offset -1 for a file
     that is not a wave file this program closed. */
@@ -23,19 +22,25 @@ struct RiffSize
 RiffSize findRiffSize (const juce::File& file, juce::int64 length)
 {
     juce::FileInputStream in (file);
-    char head[28] = {};
 
-    if (! in.openedOk() || (length & 1) != 0 || in.read (head, sizeof (head)) != (int) sizeof (head) || memcmp (head + 8, "WAVE", 4) != 0)
+    if (! in.openedOk() || (length & 1) != 0)
         return {};
 
-    if (memcmp (head, "RIFF", 4) == 0 && (juce::int64) juce::ByteOrder::littleEndianInt (head + 4) == length - 8)
-        return { riffSizeOffset, false };
+    const auto head = RiffChunks::readHead (in);
 
-    if (memcmp (head, "RF64", 4) == 0 && memcmp (head + 12, "ds64", 4) == 0
-        && (juce::int64) juce::ByteOrder::littleEndianInt64 (head + ds64RiffSizeOffset) == length - 8)
-        return { ds64RiffSizeOffset, true };
+    if (! head.wave)
+        return {};
 
-    return {};
+    if (! head.rf64)
+        return head.riffSize == length - 8 ? RiffSize { riffSizeOffset, false } : RiffSize {};
+
+    // RF64 keeps its size first in the ds64 chunk, which comes first.
+    const auto ds64 = RiffChunks::chunkAt (in, RiffChunks::headSize);
+
+    if (! ds64.has_value() || ! ds64->is ("ds64") || ! in.setPosition (ds64->body()) || in.readInt64() != length - 8)
+        return {};
+
+    return { ds64->body(), true };
 }
 } // namespace
 
@@ -60,7 +65,7 @@ bool WaveChunks::appendToClosedFile (const juce::File& file, const juce::MemoryB
     const auto riff = findRiffSize (file, length);
     const auto newSize = length + (juce::int64) chunks.getSize() - 8;
 
-    if (riff.offset < 0 || chunks.isEmpty() || (! riff.rf64 && newSize > largestRiffSize))
+    if (riff.offset < 0 || chunks.isEmpty() || (! riff.rf64 && newSize > RiffChunks::largestRiffSize))
         return false;
 
     const int fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CLOEXEC);
