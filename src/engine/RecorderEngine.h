@@ -88,7 +88,7 @@ public:
     void setPreRecordSeconds (int seconds);
     int getPreRecordSeconds() const noexcept { return preRecordSeconds; }
 
-    /** The pre-record's memory now, in bytes. */
+    /** Test and measuring hook: the pre-record's memory now, in bytes. */
     size_t preRecordBytes() const;
 
     /** Starts a take: beginCapture, then a DiskWriter on the take's description,
@@ -151,6 +151,7 @@ public:
     bool isRecording() const noexcept { return recording.load(); }
     double getSampleRate() const noexcept { return sampleRate.load (std::memory_order_relaxed); }
     bool isArmed (int slot) const;
+    int inputChannelOf (int slot) const { return trackTable.inputChannelOf (slot); } // the hardware input, from 0
     int armedCount() const;
     int trackCount() const;
     juce::String getTrackName (int slot) const;
@@ -158,11 +159,11 @@ public:
     float getVULevel (int slot) const;
     WaveformBuffer* getWaveformBuffer (int slot);
     const WaveformBuffer* getWaveformBuffer (int slot) const;
-    TrackRingBuffer* getRingBuffer (int slot); // only for a consumer while no disk writer runs
+    TrackRingBuffer* getRingBuffer (int slot); // test and measuring hook: for a consumer while no disk writer runs
     double getRecordingSeconds() const;
     juce::int64 samplesCaptured() const noexcept { return samplesRecorded.load (std::memory_order_relaxed); }
     juce::int64 droppedSamples (int slot) const; // the output folder's ring
-    float ringFillRatio (int slot) const; // the same
+    float ringFillRatio (int slot) const; // the same; test hook
 
     // Message thread: whether a track's hardware input is among the device's
     // active inputs (an armed one without records silence in its place), and

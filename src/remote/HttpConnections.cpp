@@ -69,7 +69,7 @@ HttpConnections::~HttpConnections()
     stopThread (-1);
 
     for (auto& client : clients)
-        close (client);
+        hangUp (client);
 
     if (listener >= 0)
         ::close (listener);
@@ -155,7 +155,7 @@ void HttpConnections::receive (Client& client)
 
     if (n == 0 || (n < 0 && ! wouldBlock()))
     {
-        close (client);
+        hangUp (client);
         return;
     }
 
@@ -172,7 +172,7 @@ void HttpConnections::receive (Client& client)
     }
     else if (client.input.size() > maxRequestBytes)
     {
-        close (client); // the handler takes no more: it had its chance to refuse
+        hangUp (client); // the handler takes no more: it had its chance to refuse
     }
 }
 
@@ -183,7 +183,7 @@ void HttpConnections::transmit (Client& client)
     if (n > 0)
         client.output.erase (0, (size_t) n);
     else if (n < 0 && ! wouldBlock())
-        close (client);
+        hangUp (client);
 }
 
 void HttpConnections::sendEvents()
@@ -200,7 +200,7 @@ void HttpConnections::sendEvents()
             continue;
 
         if (client.output.size() > maxQueuedBytes)
-            close (client);
+            hangUp (client);
         else
             client.output += event;
     }
@@ -230,7 +230,7 @@ void HttpConnections::closeFinished()
                                               : reached (now, client.openedMs + (juce::uint32) requestTimeoutMs);
 
         if (expired)
-            close (client);
+            hangUp (client);
     }
 
     clients.erase (std::remove_if (clients.begin(), clients.end(), [] (const Client& c)
@@ -238,7 +238,7 @@ void HttpConnections::closeFinished()
                    clients.end());
 }
 
-void HttpConnections::close (Client& client)
+void HttpConnections::hangUp (Client& client)
 {
     if (client.socket >= 0)
         ::close (client.socket);

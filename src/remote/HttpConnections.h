@@ -81,7 +81,7 @@ private:
     void transmit (Client& client);
     void sendEvents();
     void closeFinished();
-    static void close (Client& client);
+    static void hangUp (Client& client);
 
     Handler& handler;
     int listener = -1;

@@ -42,8 +42,8 @@ public:
     OscController (RecorderSession& session, const RemoteSettings& settings);
     ~OscController() override;
 
-    /** The loopback port where JUCE's decoder listens; it takes datagrams from
-        the guard only. */
+    /** Test hook: the loopback port where JUCE's decoder listens; it takes
+        datagrams from the guard only. */
     int getDecoderPort() const noexcept { return decoderSocket.getBoundPort(); }
 
 private:

@@ -50,7 +50,7 @@ public:
 
     bool isServing() const noexcept { return connections->isServing(); }
 
-    /** Open event streams; any thread. */
+    /** Test hook: open event streams; any thread. */
     int eventStreams() const noexcept { return connections->eventStreams(); }
 
 private:

@@ -36,8 +36,14 @@ juce::var safety (const SessionSnapshot& picture)
     const auto& inputs = picture.safety;
     const auto left = inputs.bytesPerSecond > 0 ? (double) inputs.freeBytes / (double) inputs.bytesPerSecond : -1.0;
 
+    juce::Array<juce::var> conditions;
+
+    for (const auto& [text, colour] : picture.conditions)
+        conditions.add (object ({ { "text", text }, { "colour", hexColour (colour) } }));
+
     return object ({ { "text", picture.statusText },
                      { "colour", hexColour (picture.statusColour) },
+                     { "conditions", conditions },
                      { "diskLeft", StatusText::formatRemainingTime (left) },
                      { "drops", inputs.droppedSamples },
                      { "errors", inputs.writeErrors },
@@ -63,6 +69,7 @@ juce::var tracks (const SessionSnapshot& picture)
     for (const auto& track : picture.tracks)
         list.add (object ({ { "number", track.number },
                             { "name", track.name },
+                            { "inputChannel", track.inputChannel + 1 },
                             { "armed", track.armed },
                             { "input", track.hasInput },
                             { "peak", track.peak } }));

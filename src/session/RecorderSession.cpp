@@ -406,11 +406,11 @@ StatusText::SafetyInputs RecorderSession::safetyInputs() const
     inputs.segmentIndex = output.segmentIndex;
     inputs.finishingSeconds = isFinishing() ? engine.secondsToFinish() : -1.0;
     inputs.tracksWithoutInput = engine.armedTracksWithoutInput();
-    inputs.audioMissing = isAudioMissing();
-    inputs.xRuns = xRunsInTake();
+    inputs.audioMissing = watchdog.isAudioMissing();
+    inputs.xRuns = watchdog.xRunsInTake();
     inputs.deviceLost = isDeviceLost();
     inputs.interruptions = engine.deviceInterruptions();
-    inputs.diskStalled = isDiskStalled();
+    inputs.diskStalled = diskWatch.isStalled();
     return inputs;
 }
 
@@ -509,6 +509,7 @@ SessionSnapshot RecorderSession::makePicture() const
     picture.sampleRate = engine.getSampleRate();
     picture.bytes = engine.figuresOf (DestinationRole::output).bytesWritten;
     picture.safety = safetyInputs();
+    picture.conditions = StatusText::safetyConditions (picture.safety);
     std::tie (picture.statusText, picture.statusColour) = StatusText::safetyStatusFor (picture.safety);
     picture.mirror = mirrorInputs();
     std::tie (picture.mirrorText, picture.mirrorColour) = StatusText::mirrorStatusFor (picture.mirror);
@@ -517,7 +518,7 @@ SessionSnapshot RecorderSession::makePicture() const
     picture.newestMarkers.assign (markers.end() - juce::jmin ((std::ptrdiff_t) markersPictured, (std::ptrdiff_t) markers.size()), markers.end());
 
     for (int slot = 0; slot < engine.trackCount(); ++slot)
-        picture.tracks.push_back ({ slot + 1, engine.getTrackName (slot), engine.isArmed (slot), engine.hasInput (slot), engine.getPPMLevel (slot) });
+        picture.tracks.push_back ({ slot + 1, engine.getTrackName (slot), engine.inputChannelOf (slot), engine.isArmed (slot), engine.hasInput (slot), engine.getPPMLevel (slot) });
 
     return picture;
 }

@@ -122,9 +122,6 @@ public:
         hear of what was found. Also done whenever either folder is chosen. */
     void recoverTakes();
 
-    /** The mirror's status, read now (its volume's free space too). */
-    StatusText::MirrorInputs mirrorInputs() const;
-
     /** A split choice (60, 90, 120) or 0; anything else counts as 0. Ignored
         while a take runs. */
     void setSplitMinutes (int minutes);
@@ -169,26 +166,9 @@ public:
     /** During a take: the device stopped, and the take waits for it. */
     bool isDeviceLost() const noexcept { return isRecording() && ! engine.isDeviceRunning(); }
 
-    /** During a take: no audio has arrived for AudioWatchdog::silenceLimitMs. */
-    bool isAudioMissing() const noexcept { return watchdog.isAudioMissing(); }
-
-    /** The device's over- and underruns during the take. */
-    int xRunsInTake() const noexcept { return watchdog.xRunsInTake(); }
-
-    /** During a take: the disk has taken nothing for DiskStallWatch::stallLimitMs
-        while audio waits to be written. */
-    bool isDiskStalled() const noexcept { return diskWatch.isStalled(); }
-
     /** Record-safe: while locked, the screen's mouse and keys change no arming
         and stop no take; remote commands still do. */
     bool isLocked() const noexcept { return locked; }
-
-    /** Everything the safety status is made of, read now (the volume's free
-        space too): what the screen and the phone page show. */
-    StatusText::SafetyInputs safetyInputs() const;
-
-    /** The armed tracks' data rate at the device's rate. */
-    juce::int64 estimatedBytesPerSecond() const;
 
     /** The phone page's port and PIN are remembered with the output folder. */
     void setRemoteSettings (const RemoteSettings& settings);
@@ -223,6 +203,9 @@ private:
     CommandOutcome armAll (Source source, bool armed);
     CommandOutcome setLocked (Source source, bool shouldBeLocked);
     SessionSnapshot makePicture() const;
+    StatusText::SafetyInputs safetyInputs() const; // read now, the volume's free space too
+    StatusText::MirrorInputs mirrorInputs() const; // the same
+    juce::int64 estimatedBytesPerSecond() const; // of the armed tracks at the device's rate
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void timerCallback() override;
     void watchTheFinish();

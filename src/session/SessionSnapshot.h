@@ -29,6 +29,7 @@ struct SessionSnapshot final
     {
         int number = 0; // slot + 1
         juce::String name;
+        int inputChannel = 0; // the hardware input it records, from 0
         bool armed = false;
         bool hasInput = false; // its input is among the device's active ones
         float peak = 0.0f; // linear, 1 = full scale
@@ -42,7 +43,8 @@ struct SessionSnapshot final
     double sampleRate = 0.0;
     juce::int64 bytes = 0; // of audio written in the output folder
     StatusText::SafetyInputs safety;
-    juce::String statusText;
+    std::vector<std::pair<juce::String, juce::Colour>> conditions; // every one that holds, the most urgent first
+    juce::String statusText; // the first condition, else "OK"
     juce::Colour statusColour;
     StatusText::MirrorInputs mirror;
     juce::String mirrorText;

@@ -72,46 +72,39 @@ namespace
     }
 } // namespace
 
-std::pair<juce::String, juce::Colour> safetyStatusFor (const SafetyInputs& in)
+std::vector<std::pair<juce::String, juce::Colour>> safetyConditions (const SafetyInputs& in)
 {
-    if (in.deviceLost)
-        return { "DEVICE LOST", red };
+    std::vector<std::pair<juce::String, juce::Colour>> held;
+    const auto add = [&held] (bool holds, const juce::String& text, juce::Colour colour)
+    {
+        if (holds)
+            held.emplace_back (text, colour);
+    };
 
-    if (in.audioMissing)
-        return { "NO AUDIO", red };
-
-    if (in.writeErrors >= 1)
-        return { "DISK ERR " + juce::String (in.writeErrors), red };
-
-    if (in.diskStalled)
-        return { "DISK STALLED", red };
-
-    if (in.droppedSamples >= 1)
-        return { "DROPS " + juce::String (in.droppedSamples), red };
-
-    if (in.tracksWithoutInput >= 1)
-        return { "NO INPUT " + juce::String (in.tracksWithoutInput), red };
-
-    if (in.finishingSeconds >= 0.0)
-        return { "FINISHING " + juce::String (in.finishingSeconds, 1) + " s", amber };
+    add (in.deviceLost, "DEVICE LOST", red);
+    add (in.audioMissing, "NO AUDIO", red);
+    add (in.writeErrors >= 1, "DISK ERR " + juce::String (in.writeErrors), red);
+    add (in.diskStalled, "DISK STALLED", red);
+    add (in.droppedSamples >= 1, "DROPS " + juce::String (in.droppedSamples), red);
+    add (in.tracksWithoutInput >= 1, "NO INPUT " + juce::String (in.tracksWithoutInput), red);
+    add (in.finishingSeconds >= 0.0, "FINISHING " + juce::String (in.finishingSeconds, 1) + " s", amber);
 
     // Silence put in place weighs more than xruns, which the device may mend.
-    if (in.interruptions >= 1)
-        return { "INTERRUPTED " + juce::String (in.interruptions), amber };
-
-    if (in.xRuns >= 1)
-        return { "XRUNS " + juce::String (in.xRuns), amber };
-
-    if (in.maxRingFill >= bufferWarningFill)
-        return { "BUFFER " + juce::String ((int) std::lround (in.maxRingFill * 100.0f)) + "%", amber };
+    add (in.interruptions >= 1, "INTERRUPTED " + juce::String (in.interruptions), amber);
+    add (in.xRuns >= 1, "XRUNS " + juce::String (in.xRuns), amber);
+    add (in.maxRingFill >= bufferWarningFill, "BUFFER " + juce::String ((int) std::lround (in.maxRingFill * 100.0f)) + "%", amber);
 
     if (const auto disk = diskRow (in.freeBytes, in.bytesPerSecond))
-        return *disk;
+        held.push_back (*disk);
 
-    if (in.recording && in.segmentIndex >= 2 && in.bytesPerSecond >= 1 && in.freeBytes >= 1)
-        return { "SEG " + juce::String (in.segmentIndex), grey };
+    add (in.recording && in.segmentIndex >= 2 && in.bytesPerSecond >= 1 && in.freeBytes >= 1, "SEG " + juce::String (in.segmentIndex), grey);
+    return held;
+}
 
-    return { "OK", grey };
+std::pair<juce::String, juce::Colour> safetyStatusFor (const SafetyInputs& in)
+{
+    const auto held = safetyConditions (in);
+    return held.empty() ? std::pair { juce::String ("OK"), grey } : held.front();
 }
 
 std::pair<juce::String, juce::Colour> mirrorStatusFor (const MirrorInputs& in)

@@ -5,6 +5,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <utility>
+#include <vector>
 
 /** The recorder's readouts as text, on the screen and the phone page: take time, bytes, disk time left and
     the safety status with its colour. Pure; any thread. */
@@ -57,10 +58,14 @@ struct SafetyInputs
     bool diskStalled = false; // a take runs but the disk has taken nothing for a while
 };
 
-/** The most urgent problem first: the device lost, no audio arriving, write
-    errors, a stalled disk, drops, armed tracks without input, the disk still writing an ended
-    take, interruptions, xruns, buffer, disk time left, then the split part
-    while recording, else "OK". */
+/** Every condition that holds, each as its text and colour (red, amber, grey
+    for its severity), the most urgent first: the device lost, no audio
+    arriving, write errors, a stalled disk, drops, armed tracks without input,
+    the disk still writing an ended take, interruptions, xruns, buffer, disk
+    time left, then the split part while recording. */
+std::vector<std::pair<juce::String, juce::Colour>> safetyConditions (const SafetyInputs& inputs);
+
+/** The first of the conditions, else "OK". */
 std::pair<juce::String, juce::Colour> safetyStatusFor (const SafetyInputs& inputs);
 
 /** What the mirror's status reads in one tick. */

@@ -69,7 +69,7 @@ TEST (RecorderScreen, FreeSpaceChecksRefuseWarnOrStart)
         project.tracks[2].armed = false;
         session.loadProject (project);
         session.setOutputDirectory (volume.get().getChildFile ("takes"));
-        ASSERT_EQ (session.estimatedBytesPerSecond(), 288000);
+        ASSERT_EQ (session.picture()->safety.bytesPerSecond, 288000);
 
         child<juce::Button> (screen, "recButton").triggerClick();
         pump (10);

@@ -264,10 +264,10 @@ TEST (RecorderSession, AMirrorGetsTheSameFilesAndOneTooSmallOnlyWarns)
     EXPECT_EQ (temp.get().findChildFiles (juce::File::findFiles, false).size(), 4);
     const auto log = temp.get().getChildFile (session.getEngine().getTake().takeStem + ".log").loadFileAsString();
     EXPECT_TRUE (log.contains ("mirror written: 577536 bytes of audio, 0 write errors, 0 samples dropped")) << log;
-    EXPECT_TRUE (StatusText::mirrorStatusFor (session.mirrorInputs()).first.startsWith ("MIRROR LOW DISK 9m | 564 KB | 9m")) << StatusText::mirrorStatusFor (session.mirrorInputs()).first;
+    EXPECT_TRUE (session.picture()->mirrorText.startsWith ("MIRROR LOW DISK 9m | 564 KB | 9m")) << session.picture()->mirrorText;
 
     EXPECT_TRUE (session.setMirrorDirectory ({}));
-    EXPECT_EQ (StatusText::mirrorStatusFor (session.mirrorInputs()).first, "");
+    EXPECT_EQ (session.picture()->mirrorText, "");
 }
 
 TEST (RecorderSession, AudioThatStopsArrivingAndDeviceXRunsShowDuringATake)
@@ -282,23 +282,23 @@ TEST (RecorderSession, AudioThatStopsArrivingAndDeviceXRunsShowDuringATake)
     session.execute (RecorderCommand::start (screenSource));
     feeder.feed (512);
     pump (200);
-    EXPECT_FALSE (session.isAudioMissing());
-    EXPECT_EQ (session.xRunsInTake(), 0);
+    EXPECT_FALSE (session.picture()->safety.audioMissing);
+    EXPECT_EQ (session.picture()->safety.xRuns, 0);
 
     // No block for longer than the limit; then the device reports two xruns.
     EXPECT_TRUE (pumpUntil ([&]
-                            { return session.isAudioMissing(); },
+                            { return session.picture()->safety.audioMissing; },
                             2000));
     rig.device.xRuns = 5;
     feeder.feed (512);
     pump (150);
-    EXPECT_FALSE (session.isAudioMissing());
-    EXPECT_EQ (session.xRunsInTake(), 2);
+    EXPECT_FALSE (session.picture()->safety.audioMissing);
+    EXPECT_EQ (session.picture()->safety.xRuns, 2);
 
     // Between takes nothing is missing.
     finishTake (session);
     pump (700);
-    EXPECT_FALSE (session.isAudioMissing());
+    EXPECT_FALSE (session.picture()->safety.audioMissing);
 
     // The take's log says what happened, in order, each with the time of day.
     const auto logs = temp.get().findChildFiles (juce::File::findFiles, false, "*.log");
@@ -408,7 +408,7 @@ TEST (RecorderSession, ADiskThatTakesNothingWhileAudioWaitsShowsAsStalled)
     {
         feeder.feed (4800);
         pump (100);
-        EXPECT_FALSE (rig.session.isDiskStalled()) << tick;
+        EXPECT_FALSE (rig.session.picture()->safety.diskStalled) << tick;
     }
 
     finishTake (rig.session);

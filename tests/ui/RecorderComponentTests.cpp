@@ -243,6 +243,15 @@ TEST (RecorderComponent, SafetyStatusPriorities)
         EXPECT_EQ (text, c.text);
         EXPECT_EQ (colour, c.colour) << c.text;
     }
+
+    // Behind the one slot, every condition that holds, the most urgent first.
+    juce::StringArray held;
+
+    for (const auto& [text, colour] : StatusText::safetyConditions ({ 7, 4, 0.9f, 10, twoTracks, true, 3, -1.0, 3, true, 2, true, 1, true }))
+        held.add (text);
+
+    EXPECT_EQ (held.joinIntoString (", "), "DEVICE LOST, NO AUDIO, DISK ERR 4, DISK STALLED, DROPS 7, NO INPUT 3, INTERRUPTED 1, XRUNS 2, BUFFER 90%, LOW DISK 0s, SEG 3");
+    EXPECT_TRUE (StatusText::safetyConditions ({ 0, 0, 0.0f, 10800 * twoTracks, twoTracks, true, 1 }).empty());
 }
 
 TEST (RecorderComponent, TimeBytesAndRemainingTimeFormats)
