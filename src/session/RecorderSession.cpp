@@ -1,6 +1,7 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RecorderSession.h"
+#include "FolderIdentity.h"
 #include "TakeRecovery.h"
 #include "engine/RecordingFormat.h"
 
@@ -123,7 +124,7 @@ bool RecorderSession::setMirrorDirectory (const juce::File& folder)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    if (isRecording() || isFinishing() || (folder != juce::File() && folder == outputDirectory))
+    if (isRecording() || isFinishing() || FolderIdentity::same (folder, outputDirectory))
         return false;
 
     mirrorDirectory = folder;
@@ -172,7 +173,7 @@ void RecorderSession::readRemembered()
     if (kept.outputFolder != juce::File())
         outputDirectory = kept.outputFolder;
 
-    if (kept.mirrorFolder != juce::File() && kept.mirrorFolder != outputDirectory)
+    if (kept.mirrorFolder != juce::File() && ! FolderIdentity::same (kept.mirrorFolder, outputDirectory))
     {
         mirrorDirectory = kept.mirrorFolder;
         engine.prepareMirror (true);
@@ -271,7 +272,17 @@ CommandOutcome RecorderSession::startTake (Source source)
         return { CommandOutcome::Result::refused, answer.reason };
     }
 
-    const auto answer = checkSpace();
+    auto answer = checkSpace();
+
+    // The folders exist now: a mirror that is the output folder by another
+    // path (a link, "..") would give one copy while it looked like two.
+    mirrorLeftOut = mirrorDirectory != juce::File() && FolderIdentity::same (outputDirectory, mirrorDirectory);
+
+    if (mirrorLeftOut && answer.outcome != StartAnswer::Outcome::refused)
+    {
+        answer.outcome = StartAnswer::Outcome::warned;
+        answer.reason = (answer.reason.isNotEmpty() ? answer.reason + " " : juce::String()) + mirrorIsOutput;
+    }
 
     if (answer.outcome != StartAnswer::Outcome::refused)
     {
@@ -284,6 +295,9 @@ CommandOutcome RecorderSession::startTake (Source source)
             folders.add (settings.mirrorFolder);
 
         record.begin (deviceKeeper.describe(), folders, RecorderCommand::describe (source));
+
+        if (mirrorLeftOut)
+            record.note (juce::String ("no mirror: ") + mirrorIsOutput);
         tell (&Listener::transportChanged);
         tell (&Listener::markersChanged);
     }
@@ -388,7 +402,7 @@ void RecorderSession::timerCallback()
 
 TakeSettings RecorderSession::takeSettings() const
 {
-    return { outputDirectory, projectName.isNotEmpty() ? projectName : juce::String (defaultSessionName), splitMinutes, timeReference, mirrorDirectory };
+    return { outputDirectory, projectName.isNotEmpty() ? projectName : juce::String (defaultSessionName), splitMinutes, timeReference, mirrorLeftOut ? juce::File() : mirrorDirectory };
 }
 
 StatusText::SafetyInputs RecorderSession::safetyInputs() const
@@ -422,6 +436,7 @@ StatusText::MirrorInputs RecorderSession::mirrorInputs() const
     inputs.chosen = mirrorDirectory != juce::File();
     const auto mirror = engine.figuresOf (DestinationRole::mirror);
     inputs.inTake = mirror.inTake;
+    inputs.leftOut = mirrorLeftOut && isRecording();
     inputs.bytesWritten = mirror.bytesWritten;
     inputs.writeErrors = mirror.writeErrors;
     inputs.droppedSamples = mirror.droppedSamples;

@@ -44,6 +44,9 @@ public:
     static constexpr const char* lockedReason = "LOCKED: unlock to stop or to change the arming";
     static constexpr const char* noTakeToMark = "No take is running: markers mark a take";
 
+    /** Why a take runs without the chosen mirror. */
+    static constexpr const char* mirrorIsOutput = "The mirror folder is the output folder itself (by another path): this take has no mirror.";
+
     /** The name of the takes' files when the project has none. */
     static constexpr const char* defaultSessionName = "Session";
 
@@ -113,7 +116,9 @@ public:
     /** A second folder (on another drive) that gets the same files, written
         independently of the output folder's; juce::File() for none. False, and
         nothing changes, while a take runs or is written, or for the output
-        folder itself. Remembered like the output folder. */
+        folder itself (by any path: compared by device and inode). A take
+        whose mirror turns out to be its output folder runs without it and
+        says so. Remembered like the output folder. */
     bool setMirrorDirectory (const juce::File& folder);
     const juce::File& getMirrorDirectory() const noexcept { return mirrorDirectory; }
 
@@ -241,6 +246,7 @@ private:
     bool locked = false;
     TakeRecord record { engine };
     bool finishWatched = false; // a stopped take whose end on disk is still to be told
+    bool mirrorLeftOut = false; // the running or last take left out the chosen mirror: it is the output folder
     SnapshotExchange<SessionSnapshot> pictures;
     juce::int64 picturesMade = 0;
     juce::ThreadPool recovery { 1 }; // its jobs only touch files; the destructor waits for them

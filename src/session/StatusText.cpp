@@ -114,6 +114,9 @@ std::pair<juce::String, juce::Colour> mirrorStatusFor (const MirrorInputs& in)
 
     const auto [state, colour] = [&in]() -> std::pair<juce::String, juce::Colour>
     {
+        if (in.leftOut)
+            return { "NOT IN THIS TAKE: IT IS THE OUTPUT FOLDER", red };
+
         if (in.writeErrors >= 1)
             return { "ERR " + juce::String (in.writeErrors), red };
 

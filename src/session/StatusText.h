@@ -73,6 +73,7 @@ struct MirrorInputs
 {
     bool chosen = false; // a mirror folder is set
     bool inTake = false; // the running or last take has a mirror
+    bool leftOut = false; // a take runs without it: it is the output folder
     juce::int64 bytesWritten = 0;
     int writeErrors = 0;
     juce::int64 droppedSamples = 0; // the mirror fell a whole ring behind

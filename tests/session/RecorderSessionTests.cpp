@@ -270,6 +270,41 @@ TEST (RecorderSession, AMirrorGetsTheSameFilesAndOneTooSmallOnlyWarns)
     EXPECT_EQ (session.picture()->mirrorText, "");
 }
 
+TEST (RecorderSession, AMirrorThatIsTheOutputFolderByAnotherPathIsRefusedOrLeftOutAndSaysSo)
+{
+    TempFolder temp, elsewhere;
+    SessionRig rig (48000.0, 2, 2);
+    auto& session = rig.session;
+    const auto output = temp.get().getChildFile ("takes");
+    ASSERT_TRUE (output.createDirectory());
+    session.setOutputDirectory (output);
+
+    // A link to the output folder, or a path through "..", is the same folder.
+    const auto link = elsewhere.get().getChildFile ("link");
+    ASSERT_TRUE (output.createSymbolicLink (link, false));
+    EXPECT_FALSE (session.setMirrorDirectory (link));
+    EXPECT_FALSE (session.setMirrorDirectory (juce::File (output.getFullPathName() + "/../takes")));
+
+    // A mirror chosen before it is there, that turns out to be the output
+    // folder at REC: the take runs without it and says so everywhere.
+    const auto later = elsewhere.get().getChildFile ("later");
+    ASSERT_TRUE (session.setMirrorDirectory (later));
+    ASSERT_TRUE (output.createSymbolicLink (later, false));
+
+    const auto answer = session.execute (RecorderCommand::start (screenSource));
+    EXPECT_EQ (answer.result, CommandOutcome::Result::warned);
+    EXPECT_TRUE (answer.reason.endsWith (RecorderSession::mirrorIsOutput)) << answer.reason;
+    EXPECT_TRUE (session.picture()->mirrorText.startsWith ("MIRROR NOT IN THIS TAKE")) << session.picture()->mirrorText;
+    EngineFeeder feeder (session.getEngine(), 2, 512);
+    feeder.feed (4096);
+    finishTake (session);
+
+    EXPECT_EQ (output.findChildFiles (juce::File::findFiles, false, "*.wav").size(), 2); // no "-2" copies beside them
+    const auto log = output.getChildFile (session.getEngine().getTake().takeStem + ".log").loadFileAsString();
+    EXPECT_TRUE (log.contains (juce::String ("no mirror: ") + RecorderSession::mirrorIsOutput)) << log;
+    EXPECT_FALSE (log.contains ("mirror written")) << log;
+}
+
 TEST (RecorderSession, AudioThatStopsArrivingAndDeviceXRunsShowDuringATake)
 {
     TempFolder temp;

@@ -1,0 +1,14 @@
+// Molvane - multitrack recorder
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Whether two paths name the same folder: by device and inode when both
+    exist, so that a link, a second mount of it or a path with ".." is seen
+    through; by the path alone when either is not there yet. Any thread; it
+    asks the file system. */
+namespace FolderIdentity
+{
+bool same (const juce::File& a, const juce::File& b);
+} // namespace FolderIdentity
