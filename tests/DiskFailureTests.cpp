@@ -64,6 +64,24 @@ struct TakeInProgress
     FakeAudioDevice device;
     EngineFeeder feeder;
 };
+
+/** The recording child's command (see RecordChild.cpp) on the disk shim
+    (SlowWrite.c), with the shim's `settings` ("NAME=value"). */
+juce::StringArray onDiskShim (const juce::StringArray& settings, const juce::File& folder, int tracks, int seconds)
+{
+    const auto sanitizer = juce::SystemStats::getEnvironmentVariable ("ASAN_OPTIONS", {});
+    // a preloaded library comes before AddressSanitizer's runtime
+    juce::StringArray command { "env", "LD_PRELOAD=" MOLVANE_SLOW_WRITE, "ASAN_OPTIONS=" + sanitizer + (sanitizer.isEmpty() ? "" : ":") + "verify_asan_link_order=0" };
+    command.addArray (settings);
+    command.addArray ({ MOLVANE_RECORD_CHILD, folder.getFullPathName(), juce::String (tracks), juce::String (seconds) });
+    return command;
+}
+
+/** From the child's "finished after N ms". */
+int finishingMs (const juce::String& line)
+{
+    return line.fromFirstOccurrenceOf ("finished after ", false, false).getIntValue();
+}
 } // namespace
 
 TEST (DiskFailure, AKilledRecordingLeavesValidFilesWithAllButTheLastMoments)
@@ -86,21 +104,15 @@ TEST (DiskFailure, AKilledRecordingLeavesValidFilesWithAllButTheLastMoments)
 TEST (DiskFailure, AStopWithTheDiskFarBehindWritesEverythingCaptured)
 {
     TempFolder temp;
-    const auto sanitizer = juce::SystemStats::getEnvironmentVariable ("ASAN_OPTIONS", {});
-    SpawnedProgram child ({ "env", "LD_PRELOAD=" MOLVANE_SLOW_WRITE, "MOLVANE_SLOW_WRITE_MS=50",
-                            // a preloaded library comes before AddressSanitizer's runtime
-                            "ASAN_OPTIONS=" + sanitizer + (sanitizer.isEmpty() ? "" : ":") + "verify_asan_link_order=0",
-                            MOLVANE_RECORD_CHILD,
-                            temp.get().getFullPathName(),
-                            "16",
-                            "4" });
+    SpawnedProgram child (onDiskShim ({ "MOLVANE_SLOW_WRITE_MS=50" }, temp.get(), 16, 4));
     ASSERT_TRUE (child.started());
 
     const auto output = juce::StringArray::fromLines (child.readOutput (180000).trim());
     EXPECT_EQ (child.waitForExit (5000), 0) << output.joinIntoString ("\n");
     ASSERT_EQ (output.size(), 4) << output.joinIntoString ("\n");
     EXPECT_EQ (output[2], "second start: refused while finishing");
-    EXPECT_EQ (output[3], "finished");
+    // 16 tracks of 4 s are some 380 writes of a chunk: the disk was slow.
+    EXPECT_GT (finishingMs (output[3]), 10000) << output[3];
 
     const auto recorded = output[1].fromFirstOccurrenceOf ("stopped ", false, false).getLargeIntValue();
     EXPECT_EQ (recorded, 4 * 48000);
@@ -117,8 +129,7 @@ TEST (DiskFailure, EveryFileReachesTheDiskAtLeastEveryFiveSeconds)
     const auto log = temp.get().getChildFile ("syncs.txt");
     const auto takes = temp.get().getChildFile ("takes");
     takes.createDirectory();
-    const auto sanitizer = juce::SystemStats::getEnvironmentVariable ("ASAN_OPTIONS", {});
-    SpawnedProgram child ({ "env", "LD_PRELOAD=" MOLVANE_SLOW_WRITE, "MOLVANE_SYNC_LOG=" + log.getFullPathName(), "ASAN_OPTIONS=" + sanitizer + (sanitizer.isEmpty() ? "" : ":") + "verify_asan_link_order=0", MOLVANE_RECORD_CHILD, takes.getFullPathName(), "4", "9" });
+    SpawnedProgram child (onDiskShim ({ "MOLVANE_SYNC_LOG=" + log.getFullPathName() }, takes, 4, 9));
     ASSERT_TRUE (child.started());
     const auto output = child.readOutput (60000);
     EXPECT_EQ (child.waitForExit (5000), 0) << output;
@@ -353,8 +364,7 @@ TEST (Mirror, AMirrorThatTakesNothingDropsOnlyItsOwnSamples)
 TEST (Mirror, ASlowMirrorNeverHoldsBackTheOutputFolderAndEndsIdentical)
 {
     TempFolder primary, mirror;
-    const auto sanitizer = juce::SystemStats::getEnvironmentVariable ("ASAN_OPTIONS", {});
-    SpawnedProgram child ({ "env", "LD_PRELOAD=" MOLVANE_SLOW_WRITE, "MOLVANE_SLOW_WRITE_MS=50", "MOLVANE_SLOW_WRITE_DIR=" + mirror.get().getFullPathName(), "MOLVANE_RECORD_MIRROR=" + mirror.get().getFullPathName(), "ASAN_OPTIONS=" + sanitizer + (sanitizer.isEmpty() ? "" : ":") + "verify_asan_link_order=0", MOLVANE_RECORD_CHILD, primary.get().getFullPathName(), "16", "4" });
+    SpawnedProgram child (onDiskShim ({ "MOLVANE_SLOW_WRITE_MS=50", "MOLVANE_SLOW_WRITE_DIR=" + mirror.get().getFullPathName(), "MOLVANE_RECORD_MIRROR=" + mirror.get().getFullPathName() }, primary.get(), 16, 4));
     ASSERT_TRUE (child.started());
 
     const auto output = juce::StringArray::fromLines (child.readOutput (180000).trim());
@@ -365,5 +375,6 @@ TEST (Mirror, ASlowMirrorNeverHoldsBackTheOutputFolderAndEndsIdentical)
     EXPECT_EQ (recorded, 4 * 48000);
     juce::String problem;
     EXPECT_EQ (checkTake (primary.get(), 16, problem), recorded) << problem;
+    EXPECT_GT (finishingMs (output[3]), 10000) << output[3]; // the mirror was slow
     expectIdenticalFolders (primary.get(), mirror.get());
 }

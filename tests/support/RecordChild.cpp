@@ -10,7 +10,7 @@
 // disk and prints what happened:
 //   stopped <samples recorded per track>
 //   second start: refused while finishing | started
-//   finished
+//   finished after <milliseconds from the stop>
 #include "EngineFeeder.h"
 #include "FakeAudioDevice.h"
 
@@ -62,6 +62,7 @@ int main (int argc, char** argv)
     feedInRealTime (feeder, argc == 4 ? juce::String (argv[3]).getIntValue() * 48000 : -1);
 
     engine.stopRecording();
+    const auto stopped = juce::Time::getMillisecondCounterHiRes();
     std::printf ("stopped %lld\n", (long long) juce::roundToInt (engine.getRecordingSeconds() * 48000.0));
 
     engine.startRecording ({ folder, "Second" });
@@ -69,6 +70,6 @@ int main (int argc, char** argv)
     std::fflush (stdout);
 
     engine.waitUntilFinished();
-    std::printf ("finished\n");
+    std::printf ("finished after %d ms\n", juce::roundToInt (juce::Time::getMillisecondCounterHiRes() - stopped));
     return 0;
 }
