@@ -66,22 +66,44 @@ struct TakeInProgress
 };
 
 /** The recording child's command (see RecordChild.cpp) on the disk shim
-    (SlowWrite.c), with the shim's `settings` ("NAME=value"). */
-juce::StringArray onDiskShim (const juce::StringArray& settings, const juce::File& folder, int tracks, int seconds)
+    (SlowWrite.c), with the shim's `settings` ("NAME=value"); without
+    `seconds` it records until it is killed. */
+juce::StringArray onDiskShim (const juce::StringArray& settings, const juce::File& folder, int tracks, int seconds = 0)
 {
     const auto sanitizer = juce::SystemStats::getEnvironmentVariable ("ASAN_OPTIONS", {});
     // a preloaded library comes before AddressSanitizer's runtime
     juce::StringArray command { "env", "LD_PRELOAD=" MOLVANE_SLOW_WRITE, "ASAN_OPTIONS=" + sanitizer + (sanitizer.isEmpty() ? "" : ":") + "verify_asan_link_order=0" };
     command.addArray (settings);
-    command.addArray ({ MOLVANE_RECORD_CHILD, folder.getFullPathName(), juce::String (tracks), juce::String (seconds) });
+    command.addArray ({ MOLVANE_RECORD_CHILD, folder.getFullPathName(), juce::String (tracks) });
+
+    if (seconds > 0)
+        command.add (juce::String (seconds));
+
     return command;
 }
 
-/** From the child's "finished after N ms". */
-int finishingMs (const juce::String& line)
+/** What the recording child said of a take it ran to its end. */
+struct ChildTake
 {
-    return line.fromFirstOccurrenceOf ("finished after ", false, false).getIntValue();
-}
+    juce::StringArray lines; // "recording", "stopped ...", "second start: ...", "finished after ..."
+    juce::int64 recorded = -1; // samples per track
+    int mostWaiting = -1; // samples in the fullest ring while recording
+    int finishingMs = -1; // from the stop until the files were finished
+
+    /** Runs `command` to its end; `recorded` stays -1 if it did not end well. */
+    explicit ChildTake (const juce::StringArray& command)
+    {
+        SpawnedProgram child (command);
+        lines = juce::StringArray::fromLines (child.readOutput (180000).trim());
+
+        if (child.waitForExit (5000) != 0 || lines.size() != 4)
+            return;
+
+        recorded = lines[1].fromFirstOccurrenceOf ("stopped ", false, false).getLargeIntValue();
+        mostWaiting = lines[1].fromFirstOccurrenceOf ("at most ", false, false).getIntValue();
+        finishingMs = lines[3].fromFirstOccurrenceOf ("finished after ", false, false).getIntValue();
+    }
+};
 } // namespace
 
 TEST (DiskFailure, AKilledRecordingLeavesValidFilesWithAllButTheLastMoments)
@@ -104,20 +126,13 @@ TEST (DiskFailure, AKilledRecordingLeavesValidFilesWithAllButTheLastMoments)
 TEST (DiskFailure, AStopWithTheDiskFarBehindWritesEverythingCaptured)
 {
     TempFolder temp;
-    SpawnedProgram child (onDiskShim ({ "MOLVANE_SLOW_WRITE_MS=50" }, temp.get(), 16, 4));
-    ASSERT_TRUE (child.started());
-
-    const auto output = juce::StringArray::fromLines (child.readOutput (180000).trim());
-    EXPECT_EQ (child.waitForExit (5000), 0) << output.joinIntoString ("\n");
-    ASSERT_EQ (output.size(), 4) << output.joinIntoString ("\n");
-    EXPECT_EQ (output[2], "second start: refused while finishing");
-    // 16 tracks of 4 s are some 380 writes of a chunk: the disk was slow.
-    EXPECT_GT (finishingMs (output[3]), 10000) << output[3];
-
-    const auto recorded = output[1].fromFirstOccurrenceOf ("stopped ", false, false).getLargeIntValue();
-    EXPECT_EQ (recorded, 4 * 48000);
+    const ChildTake take (onDiskShim ({ "MOLVANE_SLOW_WRITE_MS=50" }, temp.get(), 16, 4));
+    ASSERT_GE (take.recorded, 0) << take.lines.joinIntoString ("\n");
+    EXPECT_EQ (take.lines[2], "second start: refused while finishing");
+    EXPECT_GT (take.finishingMs, 10000); // 16 tracks of 4 s are some 380 slow writes
+    EXPECT_EQ (take.recorded, 4 * 48000);
     juce::String problem;
-    EXPECT_EQ (checkTake (temp.get(), 16, problem), recorded) << problem;
+    EXPECT_EQ (checkTake (temp.get(), 16, problem), take.recorded) << problem;
 }
 
 // Data and headers are forced to the disk (fdatasync) every few seconds for
@@ -150,6 +165,48 @@ TEST (DiskFailure, EveryFileReachesTheDiskAtLeastEveryFiveSeconds)
         for (size_t i = 1; i < times.size(); ++i)
             EXPECT_LE (times[i] - times[i - 1], 5000);
     }
+}
+
+// A power cut in the first second of a take: what the disk holds then is
+// what was forced to it (the shim keeps a copy of each file at each sync, and
+// of a folder's entries at its sync). Every file must be there, a valid WAV.
+TEST (DiskFailure, APowerCutInTheFirstSecondLeavesEveryFileAValidWav)
+{
+    TempFolder takes, durable;
+    SpawnedProgram child (onDiskShim ({ "MOLVANE_DURABLE_DIR=" + durable.get().getFullPathName() }, takes.get(), 4));
+    ASSERT_TRUE (child.started());
+    ASSERT_TRUE (child.readOutput (1000).startsWith ("recording")); // the take is less than a second old
+    child.kill();
+
+    const auto files = takes.wavFiles();
+    ASSERT_EQ (files.size(), 4);
+    juce::Array<juce::File> survivors;
+
+    for (const auto& file : files)
+    {
+        EXPECT_TRUE (durable.get().getChildFile (file.getFileName() + ".entry").exists()) << "no entry in its folder: " << file.getFileName();
+        survivors.add (durable.get().getChildFile (file.getFileName()));
+        EXPECT_TRUE (survivors.getLast().existsAsFile()) << "nothing of it on the disk: " << file.getFileName();
+    }
+
+    expectIntactPrefixes (survivors, 0);
+}
+
+// Syncs as slow as a USB stick's (90 ms each): forcing 32 files to the disk
+// one after another takes longer than the time between syncs, yet the rings
+// keep draining as if the syncs cost nothing, and every sample lands.
+TEST (DiskFailure, SlowSyncsNeverHoldBackTheWrites)
+{
+    TempFolder temp;
+    const ChildTake take (onDiskShim ({ "MOLVANE_SLOW_SYNC_MS=90" }, temp.get(), 32, 8));
+    ASSERT_GE (take.recorded, 0) << take.lines.joinIntoString ("\n");
+    EXPECT_EQ (take.recorded, 8 * 48000);
+    juce::String problem;
+    EXPECT_EQ (checkTake (temp.get(), 32, problem), take.recorded) << problem;
+
+    // A chunk (8192 samples) and a pass: not the 2.9 s the syncs take.
+    EXPECT_LT (take.mostWaiting, 24000);
+    EXPECT_GT (take.finishingMs, 32 * 90); // the closing syncs were slow
 }
 
 TEST (DiskFailure, AFullDiskCountsErrorsAndKeepsWhatWasWritten)
@@ -364,17 +421,11 @@ TEST (Mirror, AMirrorThatTakesNothingDropsOnlyItsOwnSamples)
 TEST (Mirror, ASlowMirrorNeverHoldsBackTheOutputFolderAndEndsIdentical)
 {
     TempFolder primary, mirror;
-    SpawnedProgram child (onDiskShim ({ "MOLVANE_SLOW_WRITE_MS=50", "MOLVANE_SLOW_WRITE_DIR=" + mirror.get().getFullPathName(), "MOLVANE_RECORD_MIRROR=" + mirror.get().getFullPathName() }, primary.get(), 16, 4));
-    ASSERT_TRUE (child.started());
-
-    const auto output = juce::StringArray::fromLines (child.readOutput (180000).trim());
-    EXPECT_EQ (child.waitForExit (5000), 0) << output.joinIntoString ("\n");
-    ASSERT_EQ (output.size(), 4) << output.joinIntoString ("\n");
-
-    const auto recorded = output[1].fromFirstOccurrenceOf ("stopped ", false, false).getLargeIntValue();
-    EXPECT_EQ (recorded, 4 * 48000);
+    const ChildTake take (onDiskShim ({ "MOLVANE_SLOW_WRITE_MS=50", "MOLVANE_SLOW_WRITE_DIR=" + mirror.get().getFullPathName(), "MOLVANE_RECORD_MIRROR=" + mirror.get().getFullPathName() }, primary.get(), 16, 4));
+    ASSERT_GE (take.recorded, 0) << take.lines.joinIntoString ("\n");
+    EXPECT_EQ (take.recorded, 4 * 48000);
     juce::String problem;
-    EXPECT_EQ (checkTake (primary.get(), 16, problem), recorded) << problem;
-    EXPECT_GT (finishingMs (output[3]), 10000) << output[3]; // the mirror was slow
+    EXPECT_EQ (checkTake (primary.get(), 16, problem), take.recorded) << problem;
+    EXPECT_GT (take.finishingMs, 10000); // the mirror was slow
     expectIdenticalFolders (primary.get(), mirror.get());
 }

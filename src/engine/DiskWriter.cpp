@@ -13,7 +13,7 @@ DiskWriter::DiskWriter (TakeDescription description)
         take.history->hold();
 
     for (const auto& track : take.tracks)
-        tracks.push_back (std::make_unique<TrackFileWriter> (take, track, counters, chunk));
+        tracks.push_back (std::make_unique<TrackFileWriter> (take, track, counters, chunk, syncer));
 }
 
 // A forced end would lose what is still in the rings, and the forced unwind of
@@ -40,7 +40,6 @@ void DiskWriter::run()
         track->start();
 
     auto lastHeaderRefresh = juce::Time::getMillisecondCounter();
-    auto lastSync = lastHeaderRefresh;
 
     while (! threadShouldExit())
     {
@@ -48,17 +47,14 @@ void DiskWriter::run()
 
         // Keep every header current, so that a killed process still leaves valid
         // files holding all but the last moments (the page cache survives the
-        // process), and force data and headers to the disk less often, so that
-        // a power cut does too.
+        // process); the syncer forces them to the disk less often, so that a
+        // power cut does too.
         if (const auto now = juce::Time::getMillisecondCounter(); now - lastHeaderRefresh >= (juce::uint32) headerRefreshMs)
         {
-            const bool syncing = now - lastSync >= (juce::uint32) syncIntervalMs;
-
             for (auto& track : tracks)
-                track->refreshHeader (syncing, now);
+                track->refreshHeader (now);
 
             lastHeaderRefresh = now;
-            lastSync = syncing ? now : lastSync;
         }
 
         wait (passIntervalMs); // a stop request wakes it at once
@@ -72,6 +68,8 @@ void DiskWriter::run()
 
     for (auto i = tracks.size(); i > 0; --i)
         tracks[i - 1]->finishTake();
+
+    syncer.finishAll();
 
     if (take.history != nullptr)
         take.history->release();

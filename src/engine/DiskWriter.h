@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "FileSyncer.h"
 #include "TakeDescription.h"
 #include "TrackFileWriter.h"
 
@@ -29,7 +30,6 @@ public:
     static constexpr int chunkSamples = TrackFileWriter::chunkSamples;
     static constexpr int passIntervalMs = 10; // a chunk takes 42 ms to arrive even at 192 kHz
     static constexpr int headerRefreshMs = 1000; // a killed process leaves valid files this far behind
-    static constexpr int syncIntervalMs = 2000; // a power cut leaves them this far behind
 
     explicit DiskWriter (TakeDescription take);
     ~DiskWriter() override;
@@ -49,6 +49,7 @@ private:
     const TakeDescription take;
     TrackFileWriter::Counters counters;
     std::vector<char> chunk; // the samples of one write, packed as the files hold them
+    FileSyncer syncer; // forces the files to the disk; outlives the writers, which hand it their files
     std::vector<std::unique_ptr<TrackFileWriter>> tracks; // one per track of the take, same order
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DiskWriter)

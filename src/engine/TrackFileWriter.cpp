@@ -8,11 +8,12 @@
 #include "wav/Pcm24.h"
 #include "wav/WaveChunks.h"
 
-TrackFileWriter::TrackFileWriter (const TakeDescription& t, const TakeDescription::Track& tr, Counters& c, std::vector<char>& buffer)
+TrackFileWriter::TrackFileWriter (const TakeDescription& t, const TakeDescription::Track& tr, Counters& c, std::vector<char>& buffer, FileSyncer& s)
     : take (t),
       track (tr),
       counters (c),
       chunk (buffer),
+      syncer (s),
       partLength (t.splitLength() > 0 ? (t.splitLength() + chunkSamples - 1) / chunkSamples * chunkSamples : 0),
       historyLength (tr.armedAtStart ? t.preRecordSamples : 0),
       timeline (t.preRecordSamples - historyLength) // a track armed later skips the pre-record
@@ -32,14 +33,14 @@ void TrackFileWriter::start()
     }
 }
 
-void TrackFileWriter::refreshHeader (bool sync, juce::uint32 nowMs)
+void TrackFileWriter::refreshHeader (juce::uint32 nowMs)
 {
     if (wav == nullptr)
         return;
 
     wav->writeHeader();
 
-    if (sync && ! wav->sync())
+    if (synced->failed.load (std::memory_order_relaxed))
         fail (nowMs);
 }
 
@@ -64,7 +65,16 @@ void TrackFileWriter::closeFile (bool lastOfTake)
     chunks.append (cues.getData(), cues.getSize());
 
     // Left out on a full disk: the take log and the markers' list name them.
-    WaveChunks::appendToClosedFile (file, chunks);
+    letGo ([closed = file, chunks]
+           { WaveChunks::appendToClosedFile (closed, chunks); });
+}
+
+void TrackFileWriter::letGo (std::function<void()> lastJob)
+{
+    if (synced != nullptr)
+        syncer.close (synced, std::move (lastJob));
+
+    synced.reset();
 }
 
 //==============================================================================
@@ -235,6 +245,7 @@ bool TrackFileWriter::openFile (juce::uint32 nowMs)
     }
 
     failing = false;
+    synced = syncer.add (wav->descriptor(), take.folder);
 
     for (auto highest = counters.highestPart.load (std::memory_order_relaxed); part > highest;)
         if (counters.highestPart.compare_exchange_weak (highest, part, std::memory_order_relaxed))
@@ -251,6 +262,7 @@ void TrackFileWriter::fail (juce::uint32 nowMs)
     if (wav != nullptr && samplesInFile == 0)
     {
         wav.reset();
+        letGo ({});
         file.deleteFile();
     }
 

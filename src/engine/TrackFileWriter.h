@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "FileSyncer.h"
 #include "TakeDescription.h"
 #include "wav/WavFile.h"
 
@@ -22,7 +23,8 @@
     that fails closes the file (its header valid) and the track goes on in a new
     file ("...-2.wav") once writing works again, retried once a second; what is
     captured meanwhile waits in the ring. A closed file gets its iXML chunk and
-    the take's markers that fall into it after its data.
+    the take's markers that fall into it after its data; the destination's
+    FileSyncer forces each file to the disk and appends those chunks.
 
     Disk thread only, but for the counters, which are atomics read anywhere.
 */
@@ -40,7 +42,7 @@ public:
     static constexpr int chunkSamples = 8192;
     static constexpr juce::uint32 retryMs = 1000;
 
-    TrackFileWriter (const TakeDescription& take, const TakeDescription::Track& track, Counters& counters, std::vector<char>& chunk);
+    TrackFileWriter (const TakeDescription& take, const TakeDescription::Track& track, Counters& counters, std::vector<char>& chunk, FileSyncer& syncer);
     ~TrackFileWriter();
 
     /** Makes the first file of a track armed at the start. */
@@ -50,10 +52,9 @@ public:
         (after the capture ended) everything, but a last stretch without arming. */
     void drain (bool final, juce::uint32 nowMs);
 
-    /** Rewrites the open file's header for what it holds; with `sync`, then
-        forces data and header to the disk, and a failure there counts as a
-        failed write. */
-    void refreshHeader (bool sync, juce::uint32 nowMs);
+    /** Rewrites the open file's header for what it holds; a sync of it that
+        the disk refused since counts as a failed write. */
+    void refreshHeader (juce::uint32 nowMs);
 
     /** Closes the track's file at the end of the take. */
     void finishTake();
@@ -68,15 +69,18 @@ private:
     juce::int64 partEnd() const;
     void fail (juce::uint32 nowMs);
     void closeFile (bool lastOfTake);
+    void letGo (std::function<void()> lastJob);
 
     const TakeDescription& take;
     const TakeDescription::Track& track;
     Counters& counters;
     std::vector<char>& chunk; // packed samples of one write
+    FileSyncer& syncer;
     const juce::int64 partLength; // a whole number of chunks; 0 when not splitting
     const int historyLength; // pre-record samples this track takes before its ring's
 
     std::unique_ptr<WavFile> wav; // the open file
+    std::shared_ptr<FileSyncer::SyncedFile> synced; // the open file's, until its last job is handed over
     juce::File file; // the open one
     juce::int64 samplesInFile = 0;
     juce::int64 fileStart = 0; // take position of the open file's first sample

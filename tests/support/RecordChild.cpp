@@ -8,7 +8,7 @@
 // until it is killed. With SECONDS it stops after that much audio, tries to
 // start another take while the disk is still writing the first, waits for the
 // disk and prints what happened:
-//   stopped <samples recorded per track>
+//   stopped <samples recorded per track>, at most <samples> waiting
 //   second start: refused while finishing | started
 //   finished after <milliseconds from the stop>
 #include "EngineFeeder.h"
@@ -18,10 +18,12 @@
 
 namespace
 {
-// Feeds in real time until `frames` frames are in (or for ever when negative).
-void feedInRealTime (EngineFeeder& feeder, juce::int64 frames)
+// Feeds in real time until `frames` frames are in (or for ever when negative);
+// returns the most samples a ring of the output folder held meanwhile.
+int feedInRealTime (const RecorderEngine& engine, EngineFeeder& feeder, juce::int64 frames)
 {
     const auto start = juce::Time::getMillisecondCounterHiRes();
+    float mostFill = 0.0f;
 
     while (frames < 0 || feeder.framesFed() < frames)
     {
@@ -31,7 +33,11 @@ void feedInRealTime (EngineFeeder& feeder, juce::int64 frames)
             feeder.feed (512);
         else
             juce::Thread::sleep (2);
+
+        mostFill = juce::jmax (mostFill, engine.figuresOf (DestinationRole::output).maxRingFill);
     }
+
+    return juce::roundToInt (mostFill * TrackRingBuffer::maxFill);
 }
 } // namespace
 
@@ -59,11 +65,11 @@ int main (int argc, char** argv)
     std::fflush (stdout);
 
     EngineFeeder feeder (engine, numTracks, 512);
-    feedInRealTime (feeder, argc == 4 ? juce::String (argv[3]).getIntValue() * 48000 : -1);
+    const auto mostWaiting = feedInRealTime (engine, feeder, argc == 4 ? juce::String (argv[3]).getIntValue() * 48000 : -1);
 
     engine.stopRecording();
     const auto stopped = juce::Time::getMillisecondCounterHiRes();
-    std::printf ("stopped %lld\n", (long long) juce::roundToInt (engine.getRecordingSeconds() * 48000.0));
+    std::printf ("stopped %lld, at most %d waiting\n", (long long) juce::roundToInt (engine.getRecordingSeconds() * 48000.0), mostWaiting);
 
     engine.startRecording ({ folder, "Second" });
     std::printf ("second start: %s\n", engine.isRecording() ? "started" : (engine.isFinishing() ? "refused while finishing" : "refused"));

@@ -92,8 +92,3 @@ bool WavFile::writeHeader()
     const auto bytes = header.forSamples (numSamples);
     return writeAt (fd, 0, bytes.getData(), bytes.getSize()) && padded;
 }
-
-bool WavFile::sync()
-{
-    return openedOk() && ::fdatasync (fd) == 0;
-}

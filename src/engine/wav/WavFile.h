@@ -18,9 +18,8 @@
     Every 128 KiB of samples the disk is asked to start writing them
     (sync_file_range, which does not wait), so that it works while this thread
     goes on instead of all at once at the next sync; nothing here waits for
-    the disk but sync(), which forces data and header to it (fdatasync), when
-    the owner chooses. (A closed file is forced to the disk with the chunks
-    that follow its data: WaveChunks::appendToClosedFile.)
+    the disk. Forcing the file to the disk is left to a FileSyncer, through
+    descriptor().
 
     Disk thread only.
 */
@@ -47,8 +46,8 @@ public:
         odd number of data bytes, which the next samples overwrite). */
     bool writeHeader();
 
-    /** Forces what was written to the disk; false if the disk says it failed. */
-    bool sync();
+    /** The open file's descriptor, for the FileSyncer (which duplicates it). */
+    int descriptor() const noexcept { return fd; }
 
     /** Writes all of `data` at `offset` of the open file `fd`, going on after
         a partial write or an interrupted call; false when the disk refuses. */
