@@ -144,7 +144,9 @@ void RecorderSession::recoverTakes()
 }
 
 // The running take's files are open: it is left alone. What is found is told
-// on the message thread, if the session is still there.
+// on the message thread, if the session is still there; a take that looked
+// live (killed moments ago) is looked at again once it has been quiet long
+// enough.
 void RecorderSession::recoverTakesIn (const juce::File& folder)
 {
     if (! folder.isDirectory())
@@ -153,17 +155,32 @@ void RecorderSession::recoverTakesIn (const juce::File& folder)
     const auto running = isRecording() || isFinishing() ? engine.getTake().takeStem : juce::String();
     recovery.addJob ([folder, running, session = juce::WeakReference<RecorderSession> (this)]
                      {
+                         const auto findings = TakeRecovery::recoverFolder (folder, running);
                          juce::StringArray found;
 
-                         for (const auto& take : TakeRecovery::recoverFolder (folder, running))
+                         for (const auto& take : findings.recovered)
                              found.add (TakeRecovery::describe (take));
 
-                         if (! found.isEmpty())
-                             juce::MessageManager::callAsync ([session, found]
-                                                              {
-                                                                  if (session != nullptr)
-                                                                      session->tell (&Listener::takesRecovered, found);
-                                                              }); });
+                         const auto untilQuiet = (int) (findings.quietAt - juce::Time::getCurrentTime()).inMilliseconds();
+                         const auto waitMs = findings.waiting.isEmpty() ? -1 : juce::jmax (0, untilQuiet) + lookAgainMarginMs;
+
+                         if (! found.isEmpty() || waitMs >= 0)
+                             juce::MessageManager::callAsync ([session, found, folder, waitMs]
+                                                              { if (session != nullptr) session->toldOfRecovery (folder, found, waitMs); }); });
+}
+
+void RecorderSession::toldOfRecovery (const juce::File& folder, const juce::StringArray& found, int lookAgainInMs)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (! found.isEmpty())
+        tell (&Listener::takesRecovered, found);
+
+    if (lookAgainInMs >= 0)
+        juce::Timer::callAfterDelay (lookAgainInMs, [folder, session = juce::WeakReference<RecorderSession> (this)]
+                                     {
+                                         if (session != nullptr)
+                                             session->recoverTakesIn (folder); });
 }
 
 void RecorderSession::readRemembered()

@@ -219,6 +219,11 @@ private:
     TakeSettings takeSettings() const;
     StartAnswer checkSpace() const;
     void recoverTakesIn (const juce::File& folder);
+    void toldOfRecovery (const juce::File& folder, const juce::StringArray& found, int lookAgainInMs);
+
+    /** After a take that looked live has been quiet long enough, so that its
+        last writes are older than the live interval for certain. */
+    static constexpr int lookAgainMarginMs = 500;
 
     /** Publishes a new picture, then calls `method` and pictureChanged on every
         listener; one removed by an earlier call is skipped. */

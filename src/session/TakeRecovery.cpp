@@ -39,9 +39,10 @@ TakeRecovery::Take& entryFor (std::vector<TakeRecovery::Take>& takes, const juce
 }
 } // namespace
 
-std::vector<TakeRecovery::Take> TakeRecovery::recoverFolder (const juce::File& folder, const juce::String& runningStem)
+TakeRecovery::Findings TakeRecovery::recoverFolder (const juce::File& folder, const juce::String& runningStem)
 {
-    std::vector<Take> takes;
+    Findings findings;
+    auto& takes = findings.recovered;
     juce::StringArray logStems;
     juce::Array<juce::File> openLogs;
 
@@ -60,19 +61,40 @@ std::vector<TakeRecovery::Take> TakeRecovery::recoverFolder (const juce::File& f
     const auto wavs = folder.findChildFiles (juce::File::findFiles, false, "*.wav");
     const auto liveSince = juce::Time::getCurrentTime() - juce::RelativeTime::seconds (liveSeconds);
     juce::StringArray liveTakes { runningStem };
+    juce::Time lastWrite;
 
-    for (const auto& wav : wavs)
-        if (wav.getLastModificationTime() > liveSince)
-            liveTakes.add (takeOf (wav, logStems));
+    for (const auto& file : wavs)
+    {
+        if (const auto written = file.getLastModificationTime(); written > liveSince)
+        {
+            liveTakes.add (takeOf (file, logStems));
+            lastWrite = juce::jmax (lastWrite, written);
+        }
+    }
+
+    juce::StringArray mendable;
+
+    for (const auto& log : openLogs)
+    {
+        const auto stem = log.getFileNameWithoutExtension();
+        lastWrite = juce::jmax (lastWrite, log.getLastModificationTime());
+
+        if (liveTakes.contains (stem) || log.getLastModificationTime() > liveSince)
+            findings.waiting.add (stem);
+        else
+            mendable.add (stem);
+    }
+
+    findings.quietAt = lastWrite + juce::RelativeTime::seconds (liveSeconds);
 
     for (const auto& wav : wavs)
     {
         const auto take = takeOf (wav, logStems);
 
-        if (belongsTo (wav.getFileName(), runningStem) || liveTakes.contains (take))
+        if (! mendable.contains (take))
             continue;
 
-        if (const auto result = WavRecovery::recover (wav); result.samplesAdded > 0)
+        if (const auto result = WavRecovery::recover (wav); result.samplesAdded > 0 || result.chunksCounted)
         {
             auto& entry = entryFor (takes, take);
             entry.files += 1;
@@ -83,7 +105,7 @@ std::vector<TakeRecovery::Take> TakeRecovery::recoverFolder (const juce::File& f
     // The log's line makes it closed: a second look finds nothing.
     for (const auto& log : openLogs)
     {
-        if (liveTakes.contains (log.getFileNameWithoutExtension()) || log.getLastModificationTime() > liveSince)
+        if (! mendable.contains (log.getFileNameWithoutExtension()))
             continue;
 
         const auto& take = entryFor (takes, log.getFileNameWithoutExtension());
@@ -98,7 +120,7 @@ std::vector<TakeRecovery::Take> TakeRecovery::recoverFolder (const juce::File& f
         }
     }
 
-    return takes;
+    return findings;
 }
 
 juce::String TakeRecovery::describe (const Take& take)

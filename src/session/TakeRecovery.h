@@ -7,15 +7,19 @@
 #include <vector>
 
 /** Finds the takes in a folder that were never closed (the program was killed,
-    the power went) and mends them: every wave file whose header counts fewer
-    samples than it holds is brought up to its last complete sample
-    (WavRecovery), and the take's log, which then lacks its last line, gets a
-    line that says what was recovered. A second look changes nothing.
+    the power went) and mends them. Only this program's takes are touched: a
+    take whose log lacks its last line, and of it only the wave files named
+    with its stem that this program wrote (WavRecovery checks their bext).
+    Each file whose header counts fewer samples than it holds is brought up to
+    its last complete sample, a closed one's whole chunks come to be counted,
+    and the take's log gets a line that says what was recovered. A second look
+    changes nothing.
 
     Pure functions of the folder, on any thread (the session runs them off the
     message thread). A take being written is left alone: the running take,
     named by the caller, and any take with a file written to in the last
-    liveSeconds (a take that has just started, or another program's).
+    liveSeconds (a take that has just started, or another instance's); such a
+    take is named as waiting, for the caller to look again later.
 */
 namespace TakeRecovery
 {
@@ -29,11 +33,18 @@ constexpr double liveSeconds = 10.0;
 struct Take
 {
     juce::String name; // the take's stem
-    int files = 0; // wave files whose header was brought up
+    int files = 0; // wave files whose header was brought up (or that came to count their chunks)
     double secondsAdded = 0.0; // the most any of them gained
 };
 
-std::vector<Take> recoverFolder (const juce::File& folder, const juce::String& runningStem);
+struct Findings
+{
+    std::vector<Take> recovered;
+    juce::StringArray waiting; // open takes left alone as being written, but the running one
+    juce::Time quietAt; // when the waiting ones will have been quiet for liveSeconds, unless written to
+};
+
+Findings recoverFolder (const juce::File& folder, const juce::String& runningStem);
 
 /** "Recovered take <name>: 8 files, 0.8 s added" */
 juce::String describe (const Take& take);

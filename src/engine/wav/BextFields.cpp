@@ -12,7 +12,7 @@ juce::StringPairArray BextFields::of (const juce::String& description,
 {
     juce::StringPairArray metadata;
     metadata.set ("bwav description", description);
-    metadata.set ("bwav originator", "Molvane");
+    metadata.set ("bwav originator", originator);
     metadata.set ("bwav originator ref", sessionName);
     metadata.set ("bwav origination date", firstSample.formatted ("%Y-%m-%d"));
     metadata.set ("bwav origination time", firstSample.formatted ("%H:%M:%S"));

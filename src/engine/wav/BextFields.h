@@ -9,6 +9,14 @@
     any thread. */
 namespace BextFields
 {
+/** The bext originator of every file this program writes: recovery touches
+    no other. */
+inline const char* const originator = "Molvane";
+
+/** Where the originator lies in the bext chunk's body, and its size. */
+constexpr int originatorOffset = 256;
+constexpr int originatorBytes = 32;
+
 /** A file whose first sample was captured at `firstSample` (by the wall
     clock) and lies `timeReference` samples after the take's origin. */
 juce::StringPairArray of (const juce::String& description,

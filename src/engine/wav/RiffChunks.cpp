@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RiffChunks.h"
 
+#include <algorithm>
+
 bool RiffChunks::Chunk::hasPlausibleId() const noexcept
 {
     for (const char c : id)
@@ -9,6 +11,14 @@ bool RiffChunks::Chunk::hasPlausibleId() const noexcept
             return false;
 
     return true;
+}
+
+bool RiffChunks::Chunk::hasKnownId() const noexcept
+{
+    static constexpr const char* known[] = { "iXML", "cue ", "LIST", "JUNK", "junk", "PAD ", "pad ", "id3 ", "ID3 ", "bext", "fact", "smpl", "inst", "axml", "_PMX", "acid", "labl", "note", "ltxt", "plst", "cart", "chna", "levl", "data", "fmt ", "ds64", "umid", "mext", "DISP", "regn", "minf", "elm1", "FLLR" };
+
+    return std::any_of (std::begin (known), std::end (known), [this] (const char* k)
+                        { return is (k); });
 }
 
 RiffChunks::Head RiffChunks::readHead (juce::InputStream& in)

@@ -40,6 +40,10 @@ struct Chunk
 
     /** Every byte of the ID printable ASCII, as in every chunk ID. */
     bool hasPlausibleId() const noexcept;
+
+    /** The ID of a chunk wave files carry (iXML, cue , LIST, JUNK, id3 ...):
+        where samples are expected, such an ID is not audio. */
+    bool hasKnownId() const noexcept;
 };
 
 /** The head, read from the stream's start. */

@@ -1,6 +1,7 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WavRecovery.h"
+#include "BextFields.h"
 #include "RiffChunks.h"
 
 namespace
@@ -12,9 +13,21 @@ struct Layout
     juce::int64 ds64Body = -1; // RF64: riff size, then data size, 64 bits each
     juce::int64 dataHeader = -1; // the data chunk's ID
     juce::int64 declaredData = 0; // bytes the header counts
+    juce::int64 declaredRiff = 0; // the RIFF size the header says (RF64: ds64's)
     int blockAlign = 0;
     double sampleRate = 0.0;
+    bool ours = false; // its bext names this program as the originator
+
+    juce::int64 dataStart() const noexcept { return dataHeader + 8; }
+    juce::int64 countedEnd() const noexcept { return dataStart() + declaredData + (declaredData & 1); }
 };
+
+bool namesUs (juce::FileInputStream& in, juce::int64 bextBody)
+{
+    char originator[BextFields::originatorBytes + 1] = {};
+    return in.setPosition (bextBody + BextFields::originatorOffset) && in.read (originator, BextFields::originatorBytes) == BextFields::originatorBytes
+           && juce::String (originator) == BextFields::originator;
+}
 
 // The chunks from the start up to the data chunk.
 bool readLayout (juce::FileInputStream& in, Layout& layout)
@@ -25,6 +38,7 @@ bool readLayout (juce::FileInputStream& in, Layout& layout)
         return false;
 
     layout.rf64 = head.rf64;
+    layout.declaredRiff = head.riffSize;
     juce::int64 ds64Data = -1;
 
     for (auto chunk = RiffChunks::chunkAt (in, RiffChunks::headSize); chunk.has_value(); chunk = RiffChunks::chunkAt (in, chunk->next()))
@@ -32,8 +46,13 @@ bool readLayout (juce::FileInputStream& in, Layout& layout)
         if (chunk->is ("ds64") && chunk->size >= 16)
         {
             layout.ds64Body = chunk->body();
-            in.setPosition (chunk->body() + 8); // after the riff size
+            in.setPosition (chunk->body());
+            layout.declaredRiff = in.readInt64();
             ds64Data = in.readInt64();
+        }
+        else if (chunk->is ("bext"))
+        {
+            layout.ours = namesUs (in, chunk->body());
         }
         else if (chunk->is ("fmt ") && chunk->size >= 16)
         {
@@ -53,8 +72,20 @@ bool readLayout (juce::FileInputStream& in, Layout& layout)
     return false;
 }
 
-// A closed file may have chunks after its data (iXML, markers): then what
-// follows the counted data is whole chunks up to the end of the file.
+// A closed file's chunks begin right after its counted data (or, in a file
+// of another making, where the pad byte would be).
+bool chunkFollows (juce::FileInputStream& in, const Layout& layout)
+{
+    const auto isChunk = [&in] (juce::int64 at)
+    {
+        const auto chunk = RiffChunks::chunkAt (in, at);
+        return chunk.has_value() && chunk->hasKnownId();
+    };
+
+    return isChunk (layout.countedEnd()) || isChunk (layout.dataStart() + layout.declaredData);
+}
+
+// What follows the counted data is whole chunks up to the end of the file.
 bool onlyChunksFollow (juce::FileInputStream& in, juce::int64 from)
 {
     const auto length = in.getTotalLength();
@@ -69,29 +100,40 @@ bool onlyChunksFollow (juce::FileInputStream& in, juce::int64 from)
     return false;
 }
 
-bool writeSizes (const juce::File& file, const Layout& layout, juce::int64 dataBytes)
+// The RIFF size and the data size; the data size stays when `dataBytes` is negative.
+bool writeSizes (const juce::File& file, const Layout& layout, juce::int64 riffSize, juce::int64 dataBytes)
 {
     juce::FileOutputStream out (file);
 
     if (! out.openedOk())
         return false;
 
-    const auto dataStart = layout.dataHeader + 8;
-    const auto riffSize = dataStart + dataBytes + (dataBytes & 1) - 8;
     bool ok = true;
 
     if (layout.rf64)
-    {
-        ok = out.setPosition (layout.ds64Body) && out.writeInt64 (riffSize) && out.writeInt64 (dataBytes);
-    }
+        ok = out.setPosition (layout.ds64Body) && out.writeInt64 (riffSize) && (dataBytes < 0 || out.writeInt64 (dataBytes));
     else
-    {
         ok = out.setPosition (4) && out.writeInt ((int) (juce::uint32) riffSize)
-             && out.setPosition (layout.dataHeader + 4) && out.writeInt ((int) (juce::uint32) dataBytes);
-    }
+             && (dataBytes < 0 || (out.setPosition (layout.dataHeader + 4) && out.writeInt ((int) (juce::uint32) dataBytes)));
 
     out.flush();
     return ok && ! out.getStatus().failed();
+}
+
+// A closed file whose chunks are whole up to its end comes to count them.
+WavRecovery::Result countChunks (const juce::File& file, juce::FileInputStream& in, const Layout& layout)
+{
+    const auto length = in.getTotalLength();
+    const WavRecovery::Result unchanged { true, 0, false, layout.sampleRate };
+
+    if (layout.declaredRiff == length - 8 || ! onlyChunksFollow (in, layout.countedEnd())
+        || (! layout.rf64 && length - 8 > RiffChunks::largestRiffSize))
+        return unchanged;
+
+    if (! writeSizes (file, layout, length - 8, -1))
+        return unchanged;
+
+    return { true, 0, true, layout.sampleRate };
 }
 } // namespace
 
@@ -106,21 +148,26 @@ WavRecovery::Result WavRecovery::recover (const juce::File& file)
         if (! in.openedOk() || ! readLayout (in, layout))
             return {};
 
-        const auto dataStart = layout.dataHeader + 8;
-        const auto available = in.getTotalLength() - dataStart;
+        const Result unchanged { true, 0, false, layout.sampleRate };
+
+        if (! layout.ours)
+            return unchanged;
+
+        if (chunkFollows (in, layout))
+            return countChunks (file, in, layout);
+
+        const auto available = in.getTotalLength() - layout.dataStart();
         complete = available / layout.blockAlign * layout.blockAlign;
 
         if (! layout.rf64)
-            complete = juce::jmin (complete, (RiffChunks::largestRiffSize + 8 - dataStart - 1) / layout.blockAlign * layout.blockAlign);
+            complete = juce::jmin (complete, (RiffChunks::largestRiffSize + 8 - layout.dataStart() - 1) / layout.blockAlign * layout.blockAlign);
 
-        const auto counted = dataStart + layout.declaredData + (layout.declaredData & 1);
-
-        if (complete <= layout.declaredData || onlyChunksFollow (in, counted))
-            return { true, 0, layout.sampleRate };
+        if (complete <= layout.declaredData)
+            return unchanged;
     }
 
-    if (! writeSizes (file, layout, complete))
-        return { true, 0, layout.sampleRate };
+    if (! writeSizes (file, layout, layout.dataStart() + complete + (complete & 1) - 8, complete))
+        return { true, 0, false, layout.sampleRate };
 
-    return { true, (complete - layout.declaredData) / layout.blockAlign, layout.sampleRate };
+    return { true, (complete - layout.declaredData) / layout.blockAlign, false, layout.sampleRate };
 }
