@@ -46,7 +46,7 @@ int listenOn (int port)
     address.sin_addr.s_addr = htonl (INADDR_ANY);
     address.sin_port = htons ((uint16_t) port);
 
-    if (::bind (s, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0 || ::listen (s, 16) != 0)
+    if (::bind (s, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0 || ::listen (s, HttpConnections::listenBacklog) != 0)
     {
         ::close (s);
         return -1;
@@ -138,6 +138,16 @@ void HttpConnections::accept()
 
     char text[INET_ADDRSTRLEN] = {};
     ::inet_ntop (AF_INET, &peer.sin_addr, text, sizeof (text));
+
+    if (std::count_if (clients.begin(), clients.end(), [&text] (const Client& c)
+                       { return c.socket >= 0 && ! c.lingering && c.peer == text; })
+        >= maxClientsPerAddress)
+    {
+        static constexpr char busy[] = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        [[maybe_unused]] const auto sent = ::send (s, busy, sizeof (busy) - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        ::close (s);
+        return;
+    }
 
     Client client;
     client.socket = s;

@@ -16,7 +16,9 @@
     sends for a moment (so that closing never resets the connection before the
     client has the answer), gives up on a request that has not arrived whole in
     time or has grown too large, drops an event stream whose reader is far
-    behind, and never writes to a closed socket with a signal. Both HTTP ports
+    behind, turns away a connection from an address that has
+    maxClientsPerAddress open already (503), and never writes to a closed
+    socket with a signal. Both HTTP ports
     (the web remote's and the phone page's) run on it, with the same limits.
 
     Threads: constructed and destroyed on the message thread; the handler is
@@ -27,6 +29,8 @@ class HttpConnections final : private juce::Thread
 {
 public:
     static constexpr int maxClients = 64;
+    static constexpr int maxClientsPerAddress = 16; // one misbehaving tablet leaves room for the others
+    static constexpr int listenBacklog = 256; // a burst of connections waits instead of being dropped
     static constexpr int requestTimeoutMs = 3000;
     static constexpr int lingerMs = 1000;
     static constexpr int eventsPerSecond = 10;

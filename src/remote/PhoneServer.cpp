@@ -8,18 +8,6 @@
 
 namespace
 {
-constexpr size_t pinFailureAddressesKept = 1024;
-
-juce::uint32 nowMs()
-{
-    return juce::Time::getMillisecondCounter();
-}
-
-bool reached (juce::uint32 now, juce::uint32 deadline)
-{
-    return (juce::int32) (now - deadline) >= 0;
-}
-
 // A command's track and state from the query: "armed" is 1 or 0, "track" a
 // track's number from 1.
 std::optional<bool> armedParameter (const PhoneRequest& request)
@@ -143,26 +131,11 @@ bool PhoneServer::pinAccepted (const PhoneRequest& request, const std::string& p
     if (keptPin.isEmpty())
         return true;
 
-    auto& failures = pinFailures[peer];
-
-    if (failures.count >= pinFailuresAllowed && ! reached (nowMs(), failures.lockedUntilMs))
-        return false;
-
     const auto& given = request.pinHeader.empty() ? request.parameter ("pin") : request.pinHeader;
-
-    if (PhonePin::matches (keptPin, juce::String::fromUTF8 (given.c_str())))
-    {
-        pinFailures.erase (peer);
-        return true;
-    }
-
-    if (pinFailures.size() > pinFailureAddressesKept)
-        pinFailures.clear();
-
-    if (++failures.count >= pinFailuresAllowed)
-        failures.lockedUntilMs = nowMs() + (juce::uint32) pinLockoutMs;
-
-    return false;
+    return pinGuard.admit (
+        peer, [&]
+        { return PhonePin::matches (keptPin, juce::String::fromUTF8 (given.c_str())); },
+        juce::Time::getMillisecondCounter());
 }
 
 HttpConnections::Reply PhoneServer::respond (const char* statusLine, const char* type, const std::string& body)

@@ -4,9 +4,9 @@
 
 #include "HttpConnections.h"
 #include "PhoneRequest.h"
+#include "PinGuard.h"
 #include "RecorderActionQueue.h"
 
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,7 +24,8 @@ class RecorderSession;
     With a PIN, every /api request needs it (header X-Molvane-Pin, or the
     query's `pin`, which is how an event stream sends it); a wrong one gets
     403 and changes nothing, and five wrong ones from an address shut it out
-    for a minute. The page itself holds nothing and needs none.
+    for a minute (PinGuard, which also limits wrong PINs from all addresses
+    together). The page itself holds nothing and needs none.
 
     Its connections are served by HttpConnections (thread "PhonePage"), with
     its limits. Commands are posted to the session on the message thread
@@ -40,8 +41,6 @@ class PhoneServer final : private HttpConnections::Handler
 {
 public:
     static constexpr int maxClients = HttpConnections::maxClients;
-    static constexpr int pinFailuresAllowed = 5;
-    static constexpr int pinLockoutMs = 60000;
 
     /** Binds `port` at once; `keptPin` as PhonePin::protect keeps it (empty:
         no PIN). A port that cannot be bound leaves it not serving. */
@@ -54,12 +53,6 @@ public:
     int eventStreams() const noexcept { return connections->eventStreams(); }
 
 private:
-    struct PinFailures
-    {
-        int count = 0;
-        juce::uint32 lockedUntilMs = 0;
-    };
-
     std::optional<HttpConnections::Reply> answer (const std::string& received, const std::string& peer) override;
     std::string streamEvent() override;
     HttpConnections::Reply answerApi (const PhoneRequest& request, const std::string& peer);
@@ -74,7 +67,7 @@ private:
     const RecorderSession& session;
     RecorderActionQueue actions;
     const juce::String keptPin;
-    std::map<std::string, PinFailures> pinFailures; // by address; connections' thread only
+    PinGuard pinGuard; // connections' thread only
     std::string status; // the newest picture as JSON; connections' thread only
     juce::int64 statusSerial = -1; // the picture it was written from
     std::unique_ptr<HttpConnections> connections; // last: its thread calls the members above

@@ -25,6 +25,11 @@ juce::String protect (const juce::String& pin)
     return saltText + ":" + digestOf (saltText, pin);
 }
 
+bool isAcceptable (const juce::String& pin)
+{
+    return pin.length() >= minimumDigits && pin.containsOnly ("0123456789");
+}
+
 bool matches (const juce::String& kept, const juce::String& given)
 {
     if (kept.isEmpty())

@@ -9,6 +9,16 @@
     settings file does not give it away. Pure; any thread. */
 namespace PhonePin
 {
+/** A PIN's fewest digits: with the phone page's limits on wrong PINs, guessing
+    one takes days, not minutes. */
+constexpr int minimumDigits = 6;
+
+/** What the settings say of a PIN that is not taken. */
+inline const char* const tooShort = "A PIN needs at least 6 digits, and digits only.";
+
+/** Whether `pin` may be set: minimumDigits digits or more, nothing else. */
+bool isAcceptable (const juce::String& pin);
+
 /** What to keep for `pin`; empty for an empty PIN (the page is open). */
 juce::String protect (const juce::String& pin);
 

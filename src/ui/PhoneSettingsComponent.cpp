@@ -7,6 +7,7 @@
 #include "RowLayout.h"
 #include "platform/JuceCompat.h"
 #include "session/LeadingInteger.h"
+#include "session/PhonePin.h"
 #include "session/StatusText.h"
 
 namespace
@@ -30,7 +31,7 @@ PhoneSettingsComponent::PhoneSettingsComponent (int port, bool serving, bool pin
     setUpLabel (addressLabel, "addressLabel", address, juce::Colours::white, JuceCompat::monoFont (13.0f));
     setUpLabel (stateLabel, "stateLabel", state, serving ? (pinSet ? StatusText::grey : StatusText::amber) : StatusText::red, JuceCompat::font (10.0f));
     DialogFields::setUpCaption (portCaption, "portCaption", "Port:");
-    DialogFields::setUpCaption (pinCaption, "pinCaption", pinSet ? "New PIN (empty: keep the PIN):" : "PIN (empty: none):");
+    DialogFields::setUpCaption (pinCaption, "pinCaption", pinSet ? "New PIN, 6+ digits (empty: keep):" : "PIN, 6+ digits (empty: none):");
 
     DialogFields::setUpEditor (portEditor, "portEditor", juce::String (port));
     DialogFields::setUpEditor (pinEditor, "pinEditor", {});
@@ -90,9 +91,18 @@ void PhoneSettingsComponent::resized()
 void PhoneSettingsComponent::applyClicked()
 {
     const int port = leadingInteger (portEditor.getText());
+    const auto pin = pinEditor.getText();
+
+    // A PIN too short to guard the page is refused here, with the window open.
+    if (pin.isNotEmpty() && ! removePin && ! PhonePin::isAcceptable (pin))
+    {
+        stateLabel.setText (PhonePin::tooShort, juce::dontSendNotification);
+        stateLabel.setColour (juce::Label::textColourId, StatusText::red);
+        return;
+    }
 
     if (port >= 1 && port <= 65535 && onApply)
-        onApply (port, pinEditor.getText(), removePin);
+        onApply (port, pin, removePin);
 
     Dialogs::closeWindowOf (*this);
 }

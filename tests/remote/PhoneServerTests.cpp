@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -66,14 +68,48 @@ juce::var statusOf (const std::string& pinHeader = {})
     return juce::JSON::parse (juce::String (answer.body));
 }
 
-int connectTo (int p)
+/** A connection to port `p` of 127.0.0.1 from the loopback address `from`
+    (another phone on the network, as the server sees it). */
+int connectTo (int p, const char* from = "127.0.0.1")
 {
     const int s = ::socket (AF_INET, SOCK_STREAM, 0);
+    sockaddr_in local {};
+    local.sin_family = AF_INET;
+    ::inet_pton (AF_INET, from, &local.sin_addr);
     sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_port = htons ((uint16_t) p);
     address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
-    return ::connect (s, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0 ? s : (::close (s), -1);
+    const bool connected = ::bind (s, reinterpret_cast<sockaddr*> (&local), sizeof (local)) == 0
+                           && ::connect (s, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0;
+    return connected ? s : (::close (s), -1);
+}
+
+/** The status code of a GET of `target` from the loopback address `from`; 0
+    without an answer within 3 s. */
+int statusFrom (const char* from, const std::string& target)
+{
+    const int s = connectTo (port, from);
+    const auto request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    std::string received;
+    char buffer[4096];
+    pollfd readable { s, POLLIN, 0 };
+
+    if (s < 0 || ::send (s, request.data(), request.size(), MSG_NOSIGNAL) < 0)
+        return (::close (s), 0);
+
+    while (received.size() < 12 && ::poll (&readable, 1, 3000) > 0)
+    {
+        const auto n = ::recv (s, buffer, sizeof (buffer), 0);
+
+        if (n <= 0)
+            break;
+
+        received.append (buffer, (size_t) n);
+    }
+
+    ::close (s);
+    return received.rfind ("HTTP/1.1 ", 0) == 0 && received.size() >= 12 ? std::stoi (received.substr (9, 3)) : 0;
 }
 } // namespace
 
@@ -234,7 +270,7 @@ TEST (PhoneServer, APinGuardsEveryRequestButThePageAndAWrongOneChangesNothing)
     EXPECT_FALSE (rig.session.isRecording());
 
     // Five wrong PINs in a row shut the address out, even with the right one.
-    for (int i = 0; i < PhoneServer::pinFailuresAllowed; ++i)
+    for (int i = 0; i < PinGuard::failuresAllowed; ++i)
         EXPECT_EQ (exchange ("GET", "/api/status?pin=0000").status, 403);
 
     EXPECT_EQ (exchange ("GET", "/api/status?pin=2468").status, 403);
@@ -320,6 +356,87 @@ TEST (PhoneServer, SlowSilentOversizedAndMalformedClientsNeverHoldUpAnother)
     ::close (stuck);
     pump (200);
     EXPECT_EQ (exchange ("GET", "/").status, 200);
+}
+
+// One tablet that opens event stream after event stream (a page reloaded in a
+// loop) fills its own share of the connections, not everyone's.
+TEST (PhoneServer, SixtyFourStreamsFromOneAddressLeaveAnotherPhoneServed)
+{
+    PhoneRig rig;
+    const std::string events = "GET /api/events HTTP/1.1\r\n\r\n";
+    std::vector<int> streams;
+
+    for (int i = 0; i < PhoneServer::maxClients; ++i)
+        if (const int s = connectTo (port); s >= 0 && ::send (s, events.data(), events.size(), MSG_NOSIGNAL) > 0)
+            streams.push_back (s);
+
+    pump (300);
+    EXPECT_EQ (rig.server->eventStreams(), HttpConnections::maxClientsPerAddress);
+    EXPECT_EQ (statusFrom ("127.0.0.1", "/api/status"), 503);
+    EXPECT_EQ (statusFrom ("127.0.0.2", "/api/status"), 200);
+
+    for (const int s : streams)
+        ::close (s);
+}
+
+// Wrong PINs from ever new addresses: the phone that gave the right PIN goes
+// on working, and an address shut out stays shut out.
+TEST (PhoneServer, GuessingFromManyAddressesLeavesTheCrewInAndTheShutOutOut)
+{
+    PhoneRig rig ("246813");
+    EXPECT_EQ (statusFrom ("127.0.0.2", "/api/status?pin=246813"), 200); // a phone of the crew
+
+    for (int i = 0; i < PinGuard::failuresAllowed; ++i)
+        EXPECT_EQ (statusFrom ("127.0.0.3", "/api/status?pin=111111"), 403);
+
+    // More addresses than the guard remembers, one wrong PIN each.
+    for (int i = 0; i <= (int) PinGuard::addressesKept; ++i)
+    {
+        const auto address = "127.0." + std::to_string (1 + i / 250) + "." + std::to_string (1 + i % 250);
+        EXPECT_EQ (statusFrom (address.c_str(), "/api/status?pin=" + std::to_string (100000 + i)), 403);
+
+        if (i % 64 == 0)
+            EXPECT_EQ (statusFrom ("127.0.0.2", "/api/status?pin=246813"), 200) << i;
+    }
+
+    EXPECT_EQ (statusFrom ("127.0.0.3", "/api/status?pin=246813"), 403);
+}
+
+// The guard's own rules on a clock of the test's: a lockout holds however
+// many addresses come and go, guessing from ever new addresses is no faster
+// than failuresPerSecond, the crew's phone stays in, memory stays bounded.
+TEST (PinGuard, LockoutsHoldGuessingIsSlowFromAnyAddressesAndTheCrewStaysIn)
+{
+    PinGuard guard;
+    juce::uint32 now = 5000;
+    int tries = 0;
+    const auto wrong = [&tries]
+    { return ++tries < 0; };
+    const auto right = []
+    { return true; };
+    int address = 0;
+    const auto nextAddress = [&address]
+    { ++address; return "10.1." + std::to_string (address / 250) + "." + std::to_string (address % 250); };
+
+    EXPECT_TRUE (guard.admit ("10.0.0.9", right, now));
+
+    for (int second = 0; second < 200; ++second, now += 1000)
+    {
+        if (second == 150)
+            for (int i = 0; i < PinGuard::failuresAllowed; ++i)
+                guard.admit ("10.0.0.1", wrong, now);
+
+        for (int i = 0; i < 3 * PinGuard::failuresPerSecond; ++i)
+            guard.admit (nextAddress(), wrong, now);
+
+        EXPECT_TRUE (guard.admit ("10.0.0.9", right, now)) << second;
+        EXPECT_LE (guard.addressesRemembered(), PinGuard::addressesKept);
+    }
+
+    EXPECT_EQ (tries, 200 * PinGuard::failuresPerSecond);
+    EXPECT_FALSE (guard.admit ("10.0.0.1", right, now)); // shut out at 150 s, now 200 s
+    now += PinGuard::lockoutMs;
+    EXPECT_TRUE (guard.admit ("10.0.0.1", right, now));
 }
 
 TEST (PhoneServer, APortAlreadyTakenLeavesTheRecorderWorkingWithoutThePage)

@@ -1,5 +1,6 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "session/PhonePin.h"
 #include "support/MessageLoop.h"
 #include "ui/PhoneSettingsComponent.h"
 
@@ -20,10 +21,12 @@ TEST (PhoneSettingsComponent, ApplyHandsOnAPortAndWhatBecomesOfThePin)
         std::optional<Applied> applied;
     } cases[] = {
         { "8081", "", false, Applied { 8081, "", false } }, // keeps the PIN
-        { " 9090", "2468", false, Applied { 9090, "2468", false } },
+        { " 9090", "246813", false, Applied { 9090, "246813", false } },
         { "8081", "", true, Applied { 8081, "", true } },
-        { "65535", "1", false, Applied { 65535, "1", false } },
-        { "65536", "1", false, std::nullopt },
+        { "65535", "0000000001", false, Applied { 65535, "0000000001", false } },
+        { "8081", "24681", false, std::nullopt }, // too short: refused, the window stays
+        { "8081", "24681x", false, std::nullopt },
+        { "65536", "246813", false, std::nullopt },
         { "0", "", false, std::nullopt },
         { "port", "", false, std::nullopt },
     };
@@ -46,6 +49,9 @@ TEST (PhoneSettingsComponent, ApplyHandsOnAPortAndWhatBecomesOfThePin)
         child<juce::Button> (settings, "applyButton").triggerClick();
         pump (10);
         EXPECT_EQ (applied, c.applied);
+
+        if (juce::String (c.pin).isNotEmpty() && ! PhonePin::isAcceptable (c.pin))
+            EXPECT_EQ (child<juce::Label> (settings, "stateLabel").getText(), PhonePin::tooShort);
     }
 }
 
