@@ -45,18 +45,24 @@ void expectIntactPrefixes (const juce::Array<juce::File>& files, juce::int64 min
 }
 
 /** A take of the test signal on `tracks` tracks of a fake 48 kHz device into
-    `folder` (and a mirror), started; the test feeds it. */
+    `folder` (and a mirror), started; the test feeds it. Each track's name may
+    be followed by `nameTail`, and the take split into parts. */
 struct TakeInProgress
 {
-    TakeInProgress (const juce::File& folder, int tracks, const juce::String& name, const juce::File& mirror = {})
+    TakeInProgress (const juce::File& folder, int tracks, const juce::String& name, const juce::File& mirror = {}, const juce::String& nameTail = {}, int splitMinutes = 0)
         : device (48000.0, 512, tracks), feeder (engine, tracks, 512)
     {
         engine.audioDeviceAboutToStart (&device);
         auto project = ProjectDef::makeDefault (tracks);
         project.name = name;
+
+        for (auto& track : project.tracks)
+            track.name += nameTail;
+
         engine.loadProject (project);
         TakeSettings settings { folder, name };
         settings.mirrorFolder = mirror;
+        settings.splitMinutes = splitMinutes;
         engine.startRecording (settings);
     }
 
@@ -258,21 +264,15 @@ TEST (DiskFailure, AFullDiskCountsErrorsAndKeepsWhatWasWritten)
     expectIntactPrefixes (sorted, 8192);
 }
 
-// A disk that fills during a take and is freed again: each track closes its
-// file at the failed write, and once writing works again it goes on in a new
-// file placed at its true position in the take. Only the failed writes are
-// lost; every file left behind is valid.
-TEST (DiskFailure, AFullDiskFreedAgainContinuesEachTrackInANewFileInItsPlace)
+// The take of the test below: two tracks on a disk that fills and is freed.
+static void continueAfterAFullDisk (const juce::String& session, const juce::String& nameTail, int splitMinutes)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "mounting a tmpfs needs root";
-
     SmallDisk disk ("4m");
     ASSERT_TRUE (disk.mounted);
     const auto filler = disk.get().getChildFile ("filler");
     filler.replaceWithData (std::vector<char> (3 * 1024 * 1024).data(), 3 * 1024 * 1024); // about 1 MB stays free
 
-    TakeInProgress take (disk.get(), 2, "Freed");
+    TakeInProgress take (disk.get(), 2, session, {}, nameTail, splitMinutes);
     auto& [engine, device, feeder] = take;
 
     // 4 s of two tracks is 1.15 MB: a write fails on the way.
@@ -333,6 +333,33 @@ TEST (DiskFailure, AFullDiskFreedAgainContinuesEachTrackInANewFileInItsPlace)
     }
 
     EXPECT_GT (filesInAll, 2);
+}
+
+// A disk that fills during a take and is freed again: each track closes its
+// file at the failed write, and once writing works again it goes on in a new
+// file placed at its true position in the take. Only the failed writes are
+// lost; every file left behind is valid. Also with names as long as a file
+// name may be, in parts: the new file's name ("-2") still fits.
+TEST (DiskFailure, AFullDiskFreedAgainContinuesEachTrackInANewFileInItsPlace)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+
+    const struct
+    {
+        const char* session;
+        juce::String nameTail;
+        int splitMinutes;
+    } cases[] = {
+        { "Freed", {}, 0 },
+        { "A_festival_main_stage_Saturday_night_headliner_with_the_full_orchestra_and_choir_on_the_long_session_name", "_" + juce::String::repeatedString ("long_track_name_", 14), 60 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.session);
+        continueAfterAFullDisk (c.session, c.nameTail, c.splitMinutes);
+    }
 }
 
 TEST (DiskFailure, SavingAProjectOntoAFullDiskFailsAndKeepsTheOldFile)

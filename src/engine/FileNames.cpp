@@ -45,8 +45,9 @@ juce::String chooseTakeStem (const juce::Array<juce::File>& folders, const juce:
 
 TakeNames nameTake (const juce::Array<juce::File>& folders, const juce::String& session, const juce::String& timestamp, const juce::StringArray& trackNames, const juce::Array<bool>& used)
 {
-    // Around the names: "_" + timestamp + "-NNN", the part suffix, "_", ".wav".
-    const int fixedBytes = 1 + (int) timestamp.getNumBytesAsUTF8() + 4 + partSuffixBytes + 1 + 4;
+    // Around the names: "_" + timestamp + "-NNN", the part suffix, "_", the
+    // continuation's suffix, ".wav".
+    const int fixedBytes = 1 + (int) timestamp.getNumBytesAsUTF8() + 4 + partSuffixBytes + 1 + continuationSuffixBytes + 4;
     constexpr int leastTrackBytes = 32;
 
     TakeNames names;
@@ -57,9 +58,16 @@ TakeNames nameTake (const juce::Array<juce::File>& folders, const juce::String& 
     for (const auto& name : trackNames)
         safeNames.add (makeSafe (name));
 
-    const int trackBytes = maxFileNameBytes - (int) names.stem.getNumBytesAsUTF8() - partSuffixBytes - 1 - 4;
+    const int trackBytes = maxFileNameBytes - (int) names.stem.getNumBytesAsUTF8() - partSuffixBytes - 1 - continuationSuffixBytes - 4;
     names.tracks = trackFileNames (safeNames, used, trackBytes);
     return names;
+}
+
+juce::String continuationOf (const juce::String& fileName, int n)
+{
+    const auto suffix = "-" + juce::String (n) + ".wav";
+    const auto name = fileName.upToLastOccurrenceOf (".wav", false, false);
+    return fitTo (name, maxFileNameBytes - (int) suffix.getNumBytesAsUTF8()) + suffix;
 }
 
 juce::String fitTo (const juce::String& name, int maxBytes)

@@ -30,6 +30,14 @@ constexpr int partSuffixBytes = 9;
 /** Room for the most that makeUnique appends ("_128_99"). */
 constexpr int uniqueSuffixBytes = 8;
 
+/** Room for what a track's file after a failed write gets ("-2" ... "-999"). */
+constexpr int continuationSuffixBytes = 4;
+
+/** `fileName` ("<name>.wav") with "-<n>" before ".wav", the name cut short
+    where needed so that the whole fits in maxFileNameBytes: it still begins
+    as `fileName` does, and sorts beside it. */
+juce::String continuationOf (const juce::String& fileName, int n);
+
 /** A take's names: the stem every file starts with, and each track's part. */
 struct TakeNames
 {
@@ -42,7 +50,8 @@ struct TakeNames
         stem from chooseTakeStem, the tracks' from makeUnique. Where a whole
         file name ("<stem>_partNNN_<track>.wav") would not fit in
         maxFileNameBytes, the session name and then the track names are cut
-        short, the latter still distinct. */
+        short, the latter still distinct, leaving room for a continuation
+        file's suffix. */
 TakeNames nameTake (const juce::Array<juce::File>& folders, const juce::String& session, const juce::String& timestamp, const juce::StringArray& trackNames, const juce::Array<bool>& used);
 
 /** The name cut at a character boundary to at most maxBytes bytes of UTF-8. */

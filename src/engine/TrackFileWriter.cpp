@@ -281,7 +281,7 @@ juce::File TrackFileWriter::nextFreeFile (int partNumber) const
         return first;
 
     for (int n = 2;; ++n)
-        if (const auto next = first.getSiblingFile (first.getFileNameWithoutExtension() + "-" + juce::String (n) + ".wav"); ! next.exists())
+        if (const auto next = first.getSiblingFile (FileNames::continuationOf (first.getFileName(), n)); ! next.exists())
             return next;
 }
 
