@@ -94,6 +94,7 @@ struct ChildTake
     juce::StringArray lines; // "recording", "stopped ...", "second start: ...", "finished after ..."
     juce::int64 recorded = -1; // samples per track
     int mostWaiting = -1; // samples in the fullest ring while recording
+    int secondStartMs = -1; // from the stop until the next take started
     int finishingMs = -1; // from the stop until the files were finished
 
     /** Runs `command` to its end; `recorded` stays -1 if it did not end well. */
@@ -107,6 +108,7 @@ struct ChildTake
 
         recorded = lines[1].fromFirstOccurrenceOf ("stopped ", false, false).getLargeIntValue();
         mostWaiting = lines[1].fromFirstOccurrenceOf ("at most ", false, false).getIntValue();
+        secondStartMs = lines[2].fromFirstOccurrenceOf ("after ", false, false).getIntValue();
         finishingMs = lines[3].fromFirstOccurrenceOf ("finished after ", false, false).getIntValue();
     }
 };
@@ -134,8 +136,7 @@ TEST (DiskFailure, AStopWithTheDiskFarBehindWritesEverythingCaptured)
     TempFolder temp;
     const ChildTake take (onDiskShim ({ "MOLVANE_SLOW_WRITE_MS=50" }, temp.get(), 16, 4));
     ASSERT_GE (take.recorded, 0) << take.lines.joinIntoString ("\n");
-    EXPECT_EQ (take.lines[2], "second start: refused while finishing");
-    EXPECT_GT (take.finishingMs, 10000); // 16 tracks of 4 s are some 380 slow writes
+    EXPECT_GT (take.secondStartMs, 10000) << take.lines[2]; // 16 tracks of 4 s are some 380 slow writes
     EXPECT_EQ (take.recorded, 4 * 48000);
     juce::String problem;
     EXPECT_EQ (checkTake (temp.get(), 16, problem), take.recorded) << problem;
@@ -444,7 +445,9 @@ TEST (Mirror, AMirrorThatTakesNothingDropsOnlyItsOwnSamples)
 }
 
 // A mirror far slower than the take (every write there waits 50 ms) never
-// holds back the output folder, and in the end both hold the same files.
+// holds back the output folder, nor the next take, which starts once the
+// output folder has its files, without the mirror; in the end both hold the
+// same files.
 TEST (Mirror, ASlowMirrorNeverHoldsBackTheOutputFolderAndEndsIdentical)
 {
     TempFolder primary, mirror;
@@ -454,5 +457,7 @@ TEST (Mirror, ASlowMirrorNeverHoldsBackTheOutputFolderAndEndsIdentical)
     juce::String problem;
     EXPECT_EQ (checkTake (primary.get(), 16, problem), take.recorded) << problem;
     EXPECT_GT (take.finishingMs, 10000); // the mirror was slow
+    EXPECT_LT (take.secondStartMs, 1000);
+    EXPECT_TRUE (take.lines[2].endsWith ("without the mirror")) << take.lines[2];
     expectIdenticalFolders (primary.get(), mirror.get());
 }

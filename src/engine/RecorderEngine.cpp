@@ -98,10 +98,11 @@ void RecorderEngine::startRecording (const TakeSettings& settings)
     if (recording.load() || isFinishing())
         return;
 
-    // The last take's figures go with its writers, which are finished.
+    // The last take's figures go with its writers, which are finished (but a
+    // mirror's that still writes in the background).
     output.forgetLastTake();
 
-    if (mirror != nullptr)
+    if (mirror != nullptr && ! mirror->isWriting())
         mirror->forgetLastTake();
 
     const auto description = beginCapture (settings);
@@ -115,7 +116,7 @@ void RecorderEngine::prepareMirror (bool wanted)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    if (recording.load() || isFinishing())
+    if (recording.load() || isFinishing() || isMirrorWriting())
         return;
 
     if (! wanted)
@@ -160,23 +161,25 @@ std::vector<Destination*> RecorderEngine::destinations()
 bool RecorderEngine::isFinishing() const
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    const auto all = destinations();
-    return ! recording.load() && std::any_of (all.begin(), all.end(), [] (const Destination* d)
-                                              { return d->isWriting(); });
+    return ! recording.load() && output.isWriting();
 }
 
 double RecorderEngine::secondsToFinish() const
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    if (! isFinishing())
-        return 0.0;
+    return isFinishing() ? (double) output.samplesWaiting() / juce::jmax (1.0, getSampleRate()) : 0.0;
+}
 
-    int waiting = 0;
+bool RecorderEngine::isMirrorWriting() const
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    return mirror != nullptr && mirror->isWriting();
+}
 
-    for (const auto* destination : destinations())
-        waiting = juce::jmax (waiting, destination->samplesWaiting());
-
-    return (double) waiting / juce::jmax (1.0, getSampleRate());
+double RecorderEngine::mirrorSecondsToFinish() const
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    return isMirrorWriting() ? (double) mirror->samplesWaiting() / juce::jmax (1.0, getSampleRate()) : 0.0;
 }
 
 void RecorderEngine::waitUntilFinished()
@@ -210,7 +213,7 @@ TakeDescription RecorderEngine::beginCapture (const TakeSettings& settings)
 bool RecorderEngine::makeFolders (const TakeSettings& settings)
 {
     settings.folder.createDirectory();
-    const bool mirrored = settings.mirrorFolder != juce::File() && settings.mirrorFolder != settings.folder;
+    const bool mirrored = settings.mirrorFolder != juce::File() && settings.mirrorFolder != settings.folder && ! isMirrorWriting();
 
     if (mirrored)
     {
@@ -394,7 +397,7 @@ DestinationFigures RecorderEngine::figuresOf (DestinationRole role) const
 bool RecorderEngine::hasMirror() const
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    return mirror != nullptr && mirror->hasTake();
+    return mirroring.load() && mirror != nullptr && mirror->hasTake();
 }
 
 //==============================================================================

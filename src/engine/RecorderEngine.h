@@ -94,7 +94,9 @@ public:
     /** Starts a take: beginCapture, then a DiskWriter on the take's description,
         and, with a mirror folder, a second one on the mirror's rings into that
         folder: the same files, written independently. Ignored while a take
-        runs or the last one (both destinations) is still being written. */
+        runs or the last one is still being written to the output folder. A
+        mirror still writing an earlier take goes on with it in the background
+        and this take has none (hasMirror() is false). */
     void startRecording (const TakeSettings& settings);
 
     /** Ends the take at once: endCapture, after which the take's length is
@@ -102,15 +104,22 @@ public:
         that takes (isFinishing); the take's figures stay readable until the next. */
     void stopRecording();
 
-    /** True from a stop until the disk thread has written the take's last
-        sample and closed its files. */
+    /** True from a stop until the output folder's disk thread has written the
+        take's last sample and closed its files. */
     bool isFinishing() const;
 
-    /** Seconds of captured audio the disk thread still has to write (of the
-        track furthest behind); 0 when nothing waits. */
+    /** Seconds of captured audio the output folder's disk thread still has to
+        write (of the track furthest behind); 0 when nothing waits. */
     double secondsToFinish() const;
 
-    /** Blocks until the disk thread has written the take, without a time limit. */
+    /** The mirror's disk thread is writing: the running take's, or an ended
+        one's in the background. */
+    bool isMirrorWriting() const;
+
+    /** Seconds of captured audio the mirror still has to write; 0 when nothing waits. */
+    double mirrorSecondsToFinish() const;
+
+    /** Blocks until both disk threads have written the take, without a time limit. */
     void waitUntilFinished();
 
     /** The audio side of a take alone: resets the rings and counters, lets the
@@ -187,7 +196,7 @@ public:
 
     /** Message thread: makes the mirror's rings now (or gives them back), so
         that a take with a mirror does not wait for them. Ignored while a take
-        runs or is being written. */
+        runs or is being written, to either folder. */
     void prepareMirror (bool wanted);
 
     /** Message thread: the running or last take is written to a mirror too. */

@@ -277,6 +277,21 @@ CommandOutcome RecorderSession::check (const RecorderCommand& command) const
     return {};
 }
 
+// A mirror still writing the last take goes on with it in the background: the
+// new take must not wait for it. One that is the output folder by another
+// path (a link, "..") would give one copy while it looked like two; the
+// folders exist now.
+const RecorderSession::MirrorAbsence* RecorderSession::whyNoMirror() const
+{
+    if (mirrorDirectory == juce::File())
+        return nullptr;
+
+    if (engine.isMirrorWriting())
+        return &mirrorStillWriting;
+
+    return FolderIdentity::same (outputDirectory, mirrorDirectory) ? &mirrorIsOutput : nullptr;
+}
+
 CommandOutcome RecorderSession::startTake (Source source)
 {
     if (isRecording())
@@ -291,14 +306,12 @@ CommandOutcome RecorderSession::startTake (Source source)
 
     auto answer = checkSpace();
 
-    // The folders exist now: a mirror that is the output folder by another
-    // path (a link, "..") would give one copy while it looked like two.
-    mirrorLeftOut = mirrorDirectory != juce::File() && FolderIdentity::same (outputDirectory, mirrorDirectory);
+    mirrorLeftOut = whyNoMirror();
 
-    if (mirrorLeftOut && answer.outcome != StartAnswer::Outcome::refused)
+    if (mirrorLeftOut != nullptr && answer.outcome != StartAnswer::Outcome::refused)
     {
         answer.outcome = StartAnswer::Outcome::warned;
-        answer.reason = (answer.reason.isNotEmpty() ? answer.reason + " " : juce::String()) + mirrorIsOutput;
+        answer.reason = (answer.reason.isNotEmpty() ? answer.reason + " " : juce::String()) + mirrorLeftOut->told;
     }
 
     if (answer.outcome != StartAnswer::Outcome::refused)
@@ -313,8 +326,8 @@ CommandOutcome RecorderSession::startTake (Source source)
 
         record.begin (deviceKeeper.describe(), folders, RecorderCommand::describe (source));
 
-        if (mirrorLeftOut)
-            record.note (juce::String ("no mirror: ") + mirrorIsOutput);
+        if (mirrorLeftOut != nullptr)
+            record.note (juce::String ("no mirror: ") + mirrorLeftOut->told);
         tell (&Listener::transportChanged);
         tell (&Listener::markersChanged);
     }
@@ -419,7 +432,7 @@ void RecorderSession::timerCallback()
 
 TakeSettings RecorderSession::takeSettings() const
 {
-    return { outputDirectory, projectName.isNotEmpty() ? projectName : juce::String (defaultSessionName), splitMinutes, timeReference, mirrorLeftOut ? juce::File() : mirrorDirectory };
+    return { outputDirectory, projectName.isNotEmpty() ? projectName : juce::String (defaultSessionName), splitMinutes, timeReference, mirrorLeftOut != nullptr ? juce::File() : mirrorDirectory };
 }
 
 StatusText::SafetyInputs RecorderSession::safetyInputs() const
@@ -453,7 +466,8 @@ StatusText::MirrorInputs RecorderSession::mirrorInputs() const
     inputs.chosen = mirrorDirectory != juce::File();
     const auto mirror = engine.figuresOf (DestinationRole::mirror);
     inputs.inTake = mirror.inTake;
-    inputs.leftOut = mirrorLeftOut && isRecording();
+    inputs.leftOutBecause = mirrorLeftOut != nullptr && isRecording() ? mirrorLeftOut->shown : "";
+    inputs.finishingSeconds = engine.isMirrorWriting() && ! (isRecording() && engine.hasMirror()) ? engine.mirrorSecondsToFinish() : -1.0;
     inputs.bytesWritten = mirror.bytesWritten;
     inputs.writeErrors = mirror.writeErrors;
     inputs.droppedSamples = mirror.droppedSamples;

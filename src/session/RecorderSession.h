@@ -44,8 +44,18 @@ public:
     static constexpr const char* lockedReason = "LOCKED: unlock to stop or to change the arming";
     static constexpr const char* noTakeToMark = "No take is running: markers mark a take";
 
-    /** Why a take runs without the chosen mirror. */
-    static constexpr const char* mirrorIsOutput = "The mirror folder is the output folder itself (by another path): this take has no mirror.";
+    /** Why a take runs without the chosen mirror: what its answer and its log
+        say, and what the mirror's status shows meanwhile. */
+    struct MirrorAbsence
+    {
+        const char* told;
+        const char* shown;
+    };
+
+    static constexpr MirrorAbsence mirrorIsOutput { "The mirror folder is the output folder itself (by another path): this take has no mirror.",
+                                                    "IT IS THE OUTPUT FOLDER" };
+    static constexpr MirrorAbsence mirrorStillWriting { "The mirror is still writing the last take: this take has no mirror.",
+                                                        "STILL WRITING THE LAST TAKE" };
 
     /** The name of the takes' files when the project has none. */
     static constexpr const char* defaultSessionName = "Session";
@@ -218,6 +228,7 @@ private:
     void readRemembered();
     TakeSettings takeSettings() const;
     StartAnswer checkSpace() const;
+    const MirrorAbsence* whyNoMirror() const;
     void recoverTakesIn (const juce::File& folder);
     void toldOfRecovery (const juce::File& folder, const juce::StringArray& found, int lookAgainInMs);
 
@@ -251,7 +262,7 @@ private:
     bool locked = false;
     TakeRecord record { engine };
     bool finishWatched = false; // a stopped take whose end on disk is still to be told
-    bool mirrorLeftOut = false; // the running or last take left out the chosen mirror: it is the output folder
+    const MirrorAbsence* mirrorLeftOut = nullptr; // why the running or last take left out the chosen mirror
     SnapshotExchange<SessionSnapshot> pictures;
     juce::int64 picturesMade = 0;
     juce::ThreadPool recovery { 1 }; // its jobs only touch files; the destructor waits for them

@@ -114,8 +114,8 @@ std::pair<juce::String, juce::Colour> mirrorStatusFor (const MirrorInputs& in)
 
     const auto [state, colour] = [&in]() -> std::pair<juce::String, juce::Colour>
     {
-        if (in.leftOut)
-            return { "NOT IN THIS TAKE: IT IS THE OUTPUT FOLDER", red };
+        if (in.leftOutBecause.isNotEmpty())
+            return { "NOT IN THIS TAKE: " + in.leftOutBecause, red };
 
         if (in.writeErrors >= 1)
             return { "ERR " + juce::String (in.writeErrors), red };
@@ -125,6 +125,9 @@ std::pair<juce::String, juce::Colour> mirrorStatusFor (const MirrorInputs& in)
 
         if (in.maxRingFill >= bufferWarningFill)
             return { "BUFFER " + juce::String ((int) std::lround (in.maxRingFill * 100.0f)) + "%", amber };
+
+        if (in.finishingSeconds >= 0.0)
+            return { "FINISHING LAST TAKE " + juce::String (in.finishingSeconds, 1) + " s", amber };
 
         if (const auto disk = diskRow (in.freeBytes, in.bytesPerSecond))
             return *disk;

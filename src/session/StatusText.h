@@ -73,7 +73,8 @@ struct MirrorInputs
 {
     bool chosen = false; // a mirror folder is set
     bool inTake = false; // the running or last take has a mirror
-    bool leftOut = false; // a take runs without it: it is the output folder
+    juce::String leftOutBecause; // a take runs without it, for this reason
+    double finishingSeconds = -1.0; // writing an ended take in the background: audio to go
     juce::int64 bytesWritten = 0;
     int writeErrors = 0;
     juce::int64 droppedSamples = 0; // the mirror fell a whole ring behind
@@ -82,8 +83,8 @@ struct MirrorInputs
     juce::int64 bytesPerSecond = 0;
 };
 
-/** "MIRROR " and its most urgent state (write errors, drops, buffer, disk time
-    left, else OK), then the bytes of the take and the time left on its volume;
+/** "MIRROR " and its most urgent state (left out of the take, write errors,
+    drops, buffer, an ended take still being written, disk time left, else OK), then the bytes of the take and the time left on its volume;
     empty without a mirror. */
 std::pair<juce::String, juce::Colour> mirrorStatusFor (const MirrorInputs& inputs);
 } // namespace StatusText

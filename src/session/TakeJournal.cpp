@@ -126,7 +126,9 @@ void TakeJournal::written()
 
     note (juce::String (TakeRecovery::writtenText) + ": " + summary (engine.figuresOf (DestinationRole::output)));
 
-    if (engine.hasMirror())
+    if (engine.hasMirror() && engine.isMirrorWriting())
+        note ("mirror still writing: " + juce::String (engine.mirrorSecondsToFinish(), 1) + " s of audio to go, in the background; the next take may start");
+    else if (engine.hasMirror())
         note ("mirror written: " + summary (engine.figuresOf (DestinationRole::mirror)));
 
     file.end();

@@ -293,7 +293,7 @@ TEST (RecorderSession, AMirrorThatIsTheOutputFolderByAnotherPathIsRefusedOrLeftO
 
     const auto answer = session.execute (RecorderCommand::start (screenSource));
     EXPECT_EQ (answer.result, CommandOutcome::Result::warned);
-    EXPECT_TRUE (answer.reason.endsWith (RecorderSession::mirrorIsOutput)) << answer.reason;
+    EXPECT_TRUE (answer.reason.endsWith (RecorderSession::mirrorIsOutput.told)) << answer.reason;
     EXPECT_TRUE (session.picture()->mirrorText.startsWith ("MIRROR NOT IN THIS TAKE")) << session.picture()->mirrorText;
     EngineFeeder feeder (session.getEngine(), 2, 512);
     feeder.feed (4096);
@@ -301,7 +301,7 @@ TEST (RecorderSession, AMirrorThatIsTheOutputFolderByAnotherPathIsRefusedOrLeftO
 
     EXPECT_EQ (output.findChildFiles (juce::File::findFiles, false, "*.wav").size(), 2); // no "-2" copies beside them
     const auto log = output.getChildFile (session.getEngine().getTake().takeStem + ".log").loadFileAsString();
-    EXPECT_TRUE (log.contains (juce::String ("no mirror: ") + RecorderSession::mirrorIsOutput)) << log;
+    EXPECT_TRUE (log.contains (juce::String ("no mirror: ") + RecorderSession::mirrorIsOutput.told)) << log;
     EXPECT_FALSE (log.contains ("mirror written")) << log;
 }
 

@@ -5,11 +5,11 @@
 // Plays the test signal into an engine in real time (48 kHz, 512-frame blocks)
 // and prints "recording" once the take has started; with MOLVANE_RECORD_MIRROR
 // set, into that folder too. Without SECONDS it runs
-// until it is killed. With SECONDS it stops after that much audio, tries to
-// start another take while the disk is still writing the first, waits for the
-// disk and prints what happened:
+// until it is killed. With SECONDS it stops after that much audio, starts
+// another take (into the subfolders "second") as soon as the engine lets it,
+// stops that at once, waits for the disk and prints what happened:
 //   stopped <samples recorded per track>, at most <samples> waiting
-//   second start: refused while finishing | started
+//   second start: after <milliseconds from the stop>, with | without the mirror
 //   finished after <milliseconds from the stop>
 #include "EngineFeeder.h"
 #include "FakeAudioDevice.h"
@@ -71,9 +71,15 @@ int main (int argc, char** argv)
     const auto stopped = juce::Time::getMillisecondCounterHiRes();
     std::printf ("stopped %lld, at most %d waiting\n", (long long) juce::roundToInt (engine.getRecordingSeconds() * 48000.0), mostWaiting);
 
-    engine.startRecording ({ folder, "Second" });
-    std::printf ("second start: %s\n", engine.isRecording() ? "started" : (engine.isFinishing() ? "refused while finishing" : "refused"));
+    TakeSettings second { folder.getChildFile ("second"), "Second" };
+    second.mirrorFolder = settings.mirrorFolder == juce::File() ? juce::File() : settings.mirrorFolder.getChildFile ("second");
+
+    for (engine.startRecording (second); ! engine.isRecording(); engine.startRecording (second))
+        juce::Thread::sleep (5);
+
+    std::printf ("second start: after %d ms, %s the mirror\n", juce::roundToInt (juce::Time::getMillisecondCounterHiRes() - stopped), engine.hasMirror() ? "with" : "without");
     std::fflush (stdout);
+    engine.stopRecording();
 
     engine.waitUntilFinished();
     std::printf ("finished after %d ms\n", juce::roundToInt (juce::Time::getMillisecondCounterHiRes() - stopped));
