@@ -14,7 +14,7 @@ packages=(
   jackd2 jack-capture
   liblo-tools curl ffmpeg mediainfo sndfile-programs sox
   xvfb xdotool imagemagick x11-utils
-  lintian fakeroot dpkg-dev iproute2
+  lintian fakeroot dpkg-dev iproute2 fuse3 libfuse3-dev
   chromium
 )
 

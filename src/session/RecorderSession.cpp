@@ -44,6 +44,8 @@ RecorderSession::RecorderSession (juce::AudioDeviceManager& dm, juce::Properties
     JUCE_ASSERT_MESSAGE_THREAD
 
     readRemembered();
+    outputWatch.watch (outputDirectory);
+    mirrorWatch.watch (mirrorDirectory);
 
     engine.onDeviceLost = [this]
     {
@@ -114,6 +116,7 @@ void RecorderSession::setOutputDirectory (const juce::File& folder)
     JUCE_ASSERT_MESSAGE_THREAD
 
     outputDirectory = folder;
+    outputWatch.watch (folder);
     remembered.keepOutputFolder (folder);
 
     tell (&Listener::takeSettingsChanged);
@@ -128,6 +131,7 @@ bool RecorderSession::setMirrorDirectory (const juce::File& folder)
         return false;
 
     mirrorDirectory = folder;
+    mirrorWatch.watch (folder);
     engine.prepareMirror (folder != juce::File());
     remembered.keepMirrorFolder (folder);
 
@@ -286,6 +290,9 @@ const RecorderSession::MirrorAbsence* RecorderSession::whyNoMirror() const
     if (mirrorDirectory == juce::File())
         return nullptr;
 
+    if (! mirrorWatch.lastLook().answering)
+        return &mirrorNotAnswering;
+
     if (engine.isMirrorWriting())
         return &mirrorStillWriting;
 
@@ -303,6 +310,9 @@ CommandOutcome RecorderSession::startTake (Source source)
         tell (&Listener::startAnswered, answer);
         return { CommandOutcome::Result::refused, answer.reason };
     }
+
+    if (finishWatched)
+        endTheLog(); // the last take's: its mirror still writes
 
     auto answer = checkSpace();
 
@@ -349,18 +359,20 @@ CommandOutcome RecorderSession::startTake (Source source)
     return {};
 }
 
-// The folders are made first, so that their volumes are the ones whose space
-// counts. A mirror too small only warns: the take goes on in the output folder.
+// The output folder is made first, so that its volume is the one whose space
+// counts. The mirror's space is its watch's last look (its file system may not
+// answer); one too small only warns: the take goes on in the output folder.
 StartAnswer RecorderSession::checkSpace() const
 {
     outputDirectory.createDirectory();
     auto answer = StartPolicy::check (estimatedBytesPerSecond(), outputDirectory.getBytesFreeOnVolume());
+    mirrorWatch.waitForLook (firstLookWaitMs); // a mirror chosen a moment ago
+    const auto look = mirrorWatch.lastLook();
 
-    if (mirrorDirectory == juce::File() || answer.outcome == StartAnswer::Outcome::refused)
+    if (mirrorDirectory == juce::File() || answer.outcome == StartAnswer::Outcome::refused || ! look.answering || ! look.looked)
         return answer;
 
-    mirrorDirectory.createDirectory();
-    const auto mirror = StartPolicy::check (estimatedBytesPerSecond(), mirrorDirectory.getBytesFreeOnVolume());
+    const auto mirror = StartPolicy::check (estimatedBytesPerSecond(), look.freeBytes);
 
     if (mirror.reason.isEmpty())
         return answer;
@@ -396,10 +408,14 @@ CommandOutcome RecorderSession::stopTake (Source source)
     return {};
 }
 
-// The timer polls the disk thread until the ended take is on disk, then says so.
+// The timer polls the disk threads until the ended take is on disk, then says
+// so: written as soon as the output folder has it; its log ends once the
+// mirror has it too, or when the next take starts before (saying the mirror
+// was still writing).
 void RecorderSession::watchTheFinish()
 {
     finishWatched = true;
+    writtenTold = false;
     checkTheFinish();
 }
 
@@ -408,10 +424,23 @@ void RecorderSession::checkTheFinish()
     if (! finishWatched || isFinishing())
         return;
 
+    if (! writtenTold)
+    {
+        writtenTold = true;
+        tell (&Listener::takeWritten);
+    }
+
+    if (engine.hasMirror() && engine.isMirrorWriting() && ! isRecording())
+        return;
+
+    endTheLog();
+}
+
+void RecorderSession::endTheLog()
+{
     finishWatched = false;
     record.poll (watchdog.isAudioMissing(), watchdog.xRunsInTake());
     record.written();
-    tell (&Listener::takeWritten);
 }
 
 void RecorderSession::timerCallback()
@@ -444,7 +473,7 @@ StatusText::SafetyInputs RecorderSession::safetyInputs() const
     inputs.droppedSamples = output.droppedSamples;
     inputs.writeErrors = output.writeErrors;
     inputs.maxRingFill = output.maxRingFill;
-    inputs.freeBytes = outputDirectory.getBytesFreeOnVolume();
+    inputs.freeBytes = outputWatch.lastLook().freeBytes;
     inputs.bytesPerSecond = estimatedBytesPerSecond();
     inputs.recording = isRecording();
     inputs.segmentIndex = output.segmentIndex;
@@ -472,7 +501,10 @@ StatusText::MirrorInputs RecorderSession::mirrorInputs() const
     inputs.writeErrors = mirror.writeErrors;
     inputs.droppedSamples = mirror.droppedSamples;
     inputs.maxRingFill = mirror.maxRingFill;
-    inputs.freeBytes = inputs.chosen ? mirrorDirectory.getBytesFreeOnVolume() : 0;
+    const auto look = mirrorWatch.lastLook();
+    inputs.answering = look.answering;
+    inputs.exists = look.exists || ! look.looked;
+    inputs.freeBytes = inputs.chosen ? look.freeBytes : 0;
     inputs.bytesPerSecond = estimatedBytesPerSecond();
     return inputs;
 }

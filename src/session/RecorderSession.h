@@ -5,6 +5,7 @@
 #include "AudioWatchdog.h"
 #include "DeviceKeeper.h"
 #include "DiskStallWatch.h"
+#include "FolderWatch.h"
 #include "RecorderCommand.h"
 #include "RememberedSettings.h"
 #include "RemoteSettings.h"
@@ -54,6 +55,7 @@ public:
 
     static constexpr MirrorAbsence mirrorIsOutput { "The mirror folder is the output folder itself (by another path): this take has no mirror.",
                                                     "IT IS THE OUTPUT FOLDER" };
+    static constexpr MirrorAbsence mirrorNotAnswering { "The mirror folder does not answer: this take has no mirror.", "NOT ANSWERING" };
     static constexpr MirrorAbsence mirrorStillWriting { "The mirror is still writing the last take: this take has no mirror.",
                                                         "STILL WRITING THE LAST TAKE" };
 
@@ -225,12 +227,17 @@ private:
     void timerCallback() override;
     void watchTheFinish();
     void checkTheFinish();
+    void endTheLog();
     void readRemembered();
     TakeSettings takeSettings() const;
     StartAnswer checkSpace() const;
     const MirrorAbsence* whyNoMirror() const;
     void recoverTakesIn (const juce::File& folder);
     void toldOfRecovery (const juce::File& folder, const juce::StringArray& found, int lookAgainInMs);
+
+    /** At REC, how long a mirror chosen a moment ago may take for its first
+        look (the message thread waits no longer on any folder). */
+    static constexpr int firstLookWaitMs = 200;
 
     /** After a take that looked live has been quiet long enough, so that its
         last writes are older than the live interval for certain. */
@@ -259,9 +266,11 @@ private:
     juce::Array<Listener*> listeners;
     AudioWatchdog watchdog { engine };
     DiskStallWatch diskWatch { engine };
+    FolderWatch outputWatch, mirrorWatch; // the folders' existence and free space, looked at off this thread
     bool locked = false;
     TakeRecord record { engine };
-    bool finishWatched = false; // a stopped take whose end on disk is still to be told
+    bool finishWatched = false; // a stopped take whose end on disk is still to be told, or logged
+    bool writtenTold = false; // of that take: takeWritten was told (the output folder has it)
     const MirrorAbsence* mirrorLeftOut = nullptr; // why the running or last take left out the chosen mirror
     SnapshotExchange<SessionSnapshot> pictures;
     juce::int64 picturesMade = 0;

@@ -114,6 +114,9 @@ std::pair<juce::String, juce::Colour> mirrorStatusFor (const MirrorInputs& in)
 
     const auto [state, colour] = [&in]() -> std::pair<juce::String, juce::Colour>
     {
+        if (! in.answering)
+            return { "NOT ANSWERING", red };
+
         if (in.leftOutBecause.isNotEmpty())
             return { "NOT IN THIS TAKE: " + in.leftOutBecause, red };
 

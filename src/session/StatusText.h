@@ -75,6 +75,8 @@ struct MirrorInputs
     bool inTake = false; // the running or last take has a mirror
     juce::String leftOutBecause; // a take runs without it, for this reason
     double finishingSeconds = -1.0; // writing an ended take in the background: audio to go
+    bool answering = true; // its file system answers
+    bool exists = true; // the folder is there (else it is made at REC)
     juce::int64 bytesWritten = 0;
     int writeErrors = 0;
     juce::int64 droppedSamples = 0; // the mirror fell a whole ring behind

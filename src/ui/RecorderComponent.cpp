@@ -483,8 +483,9 @@ void RecorderComponent::updateMirrorLabel (const SessionSnapshot& picture)
     const auto path = folder.getFullPathName();
     const auto room = (float) juce::jmax (0, mirrorLabel.getWidth() - 8) - JuceCompat::textWidth (mirrorLabel.getFont(), status + " | ");
     mirrorLabel.setText (status + " | " + TextFit::elideMiddle (path, mirrorLabel.getFont(), juce::jmax (0.0f, room)), juce::dontSendNotification);
-    mirrorLabel.setTooltip (folder.isDirectory() ? path : path + " (not there yet: made at REC)");
-    mirrorLabel.setColour (juce::Label::textColourId, folder.isDirectory() || colour != StatusText::grey ? colour : StatusText::amber);
+    const bool there = picture.mirror.exists || ! picture.mirror.answering;
+    mirrorLabel.setTooltip (there ? path : path + " (not there yet: made at REC)");
+    mirrorLabel.setColour (juce::Label::textColourId, there || colour != StatusText::grey ? colour : StatusText::amber);
 }
 
 // The device's own rate is what records; a project that asks for another

@@ -19,11 +19,15 @@ cat >"$home/.config/Molvane/Molvane.settings" <<XML
 </PROPERTIES>
 XML
 
-# A take left open: its header counts 1000 samples of the 24000 its data holds.
+# A take left open by Molvane (its bext says so): its header counts 1000
+# samples of the 24000 its data holds.
 python3 - "$mirror/Old_20261212_200000_Kick.wav" <<'PY'
 import struct, sys
 data = bytes(3 * 24000)
-head = b"RIFF" + struct.pack("<I", 4 + 24 + 8 + 3000) + b"WAVE"
+bext = bytearray(602)
+bext[256:263] = b"Molvane"
+head = b"RIFF" + struct.pack("<I", 4 + 8 + 602 + 24 + 8 + 3000) + b"WAVE"
+head += b"bext" + struct.pack("<I", 602) + bytes(bext)
 head += b"fmt " + struct.pack("<IHHIIHH", 16, 1, 1, 48000, 144000, 3, 24)
 head += b"data" + struct.pack("<I", 3000)
 open(sys.argv[1], "wb").write(head + data)

@@ -217,7 +217,7 @@ void expectOneTakeAcrossTheLoss (const juce::File& folder, int tracks, juce::int
 juce::int64 silenceInTheLog (const juce::File& folder)
 {
     const auto logs = folder.findChildFiles (juce::File::findFiles, false, "*.log");
-    const auto text = logs.size() == 1 ? logs[0].loadFileAsString() : juce::String();
+    const auto text = logs.size() == 1 ? settledText (logs[0]) : juce::String();
     return text.fromFirstOccurrenceOf ("audio again: ", false, false).getLargeIntValue();
 }
 } // namespace

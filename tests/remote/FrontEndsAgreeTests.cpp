@@ -201,7 +201,7 @@ TEST (FrontEnds, ATakeFromEachFrontEndReadsTheSameThroughEveryOther)
         rig.expectAllAgree (false, "stopped");
 
         // The take's log says who started and stopped it.
-        const auto log = rig.temp.get().getChildFile (rig.session.getEngine().getTake().takeStem + ".log").loadFileAsString();
+        const auto log = settledText (rig.temp.get().getChildFile (rig.session.getEngine().getTake().takeStem + ".log"));
         EXPECT_TRUE (log.contains (juce::String (" by ") + name + "\n")) << log;
         EXPECT_TRUE (log.contains (juce::String (" s) by ") + name + "\n")) << log;
     }

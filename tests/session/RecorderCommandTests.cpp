@@ -167,7 +167,7 @@ TEST (RecorderCommand, TheTakesLogNamesWhoStartedMarkedArmedAndStopped)
 
     const auto logs = rig.temp.get().findChildFiles (juce::File::findFiles, false, "*.log");
     ASSERT_EQ (logs.size(), 1);
-    const auto log = logs[0].loadFileAsString();
+    const auto log = settledText (logs[0]);
 
     for (const auto* line : { "by the phone page\n",
                               "marker 1 \"Verse\" at sample 4096 (00:00:00.085 into the take) by OSC\n",

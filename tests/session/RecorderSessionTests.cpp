@@ -7,6 +7,7 @@
 #include "session/RecorderSession.h"
 #include "support/EngineFeeder.h"
 #include "support/FakeAudioDevice.h"
+#include "support/HangingDisk.h"
 #include "support/MessageLoop.h"
 #include "support/SmallDisk.h"
 #include "support/TakeCheck.h"
@@ -210,13 +211,13 @@ TEST (RecorderSession, MarkersGoToTheTakeLogAndSheetAndANewTakeStartsWithout)
     finishTake (session);
 
     const auto& take = session.getEngine().getTake();
-    const auto sheet = juce::StringArray::fromLines (temp.get().getChildFile (take.takeStem + "_markers.csv").loadFileAsString().trimEnd());
+    const auto sheet = juce::StringArray::fromLines (settledText (temp.get().getChildFile (take.takeStem + "_markers.csv")).trimEnd());
     ASSERT_EQ (sheet.size(), 3) << sheet.joinIntoString ("|");
     EXPECT_EQ (sheet[0], "number,name,sample,take_time,time_of_day");
     EXPECT_TRUE (std::regex_match (sheet[1].toStdString(), std::regex (R"re(1,"Verse, ""one""  rm -rf",4096,00:00:00\.085,\d\d:\d\d:\d\d\.\d{3})re"))) << sheet[1];
     EXPECT_TRUE (std::regex_match (sheet[2].toStdString(), std::regex (R"re(2,"Marker 2",8192,00:00:00\.170,\d\d:\d\d:\d\d\.\d{3})re"))) << sheet[2];
 
-    const auto log = temp.get().getChildFile (take.takeStem + ".log").loadFileAsString();
+    const auto log = settledText (temp.get().getChildFile (take.takeStem + ".log"));
     EXPECT_TRUE (log.contains ("marker 1 \"Verse, \"one\"  rm -rf\" at sample 4096 (00:00:00.085 into the take)")) << log;
     EXPECT_TRUE (log.contains ("marker 2 \"Marker 2\" at sample 8192")) << log;
 
@@ -262,12 +263,84 @@ TEST (RecorderSession, AMirrorGetsTheSameFilesAndOneTooSmallOnlyWarns)
 
     expectIdenticalFolders (temp.get(), disk.get());
     EXPECT_EQ (temp.get().findChildFiles (juce::File::findFiles, false).size(), 4);
-    const auto log = temp.get().getChildFile (session.getEngine().getTake().takeStem + ".log").loadFileAsString();
+    const auto log = settledText (temp.get().getChildFile (session.getEngine().getTake().takeStem + ".log"));
     EXPECT_TRUE (log.contains ("mirror written: 577536 bytes of audio, 0 write errors, 0 samples dropped")) << log;
     EXPECT_TRUE (session.picture()->mirrorText.startsWith ("MIRROR LOW DISK 9m | 564 KB | 9m")) << session.picture()->mirrorText;
 
     EXPECT_TRUE (session.setMirrorDirectory ({}));
     EXPECT_EQ (session.picture()->mirrorText, "");
+}
+
+// A mirror whose file system stops answering during a take (a network share
+// gone, a stalled drive): STOP acts at once, the mirror's status says so, the
+// next take starts at once without it; once it answers again, the first
+// take's files there are finished, the same as the output folder's.
+TEST (RecorderSession, AMirrorThatStopsAnsweringHoldsUpNeitherStopNorTheNextTake)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a FUSE file system needs root";
+
+    HangingDisk disk;
+    ASSERT_TRUE (disk.mounted);
+    TempFolder temp;
+    SessionRig rig (48000.0, 2, 2);
+    auto& session = rig.session;
+    session.setOutputDirectory (temp.get());
+    ASSERT_TRUE (session.setMirrorDirectory (disk.get()));
+    ASSERT_TRUE (session.execute (RecorderCommand::start (screenSource)).succeeded());
+    EngineFeeder feeder (session.getEngine(), 2, 512);
+    feeder.feed (48000);
+    EXPECT_TRUE (session.execute (RecorderCommand::marker (screenSource, "Before")).succeeded());
+    pump (300);
+
+    disk.hang();
+    feeder.feed (48000);
+    pump (300);
+    const auto timed = [] (auto&& step)
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        step();
+        return juce::Time::getMillisecondCounterHiRes() - start;
+    };
+
+    EXPECT_LT (timed ([&]
+                      { EXPECT_TRUE (session.execute (RecorderCommand::stop (screenSource)).succeeded()); }),
+               500.0);
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return ! session.isFinishing(); }));
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return session.picture()->mirrorText.startsWith ("MIRROR NOT ANSWERING"); },
+                            3000))
+        << session.picture()->mirrorText;
+
+    CommandOutcome next;
+    EXPECT_LT (timed ([&]
+                      { next = session.execute (RecorderCommand::start (screenSource)); }),
+               500.0);
+    EXPECT_EQ (next.result, CommandOutcome::Result::warned);
+    EXPECT_TRUE (next.reason.endsWith (RecorderSession::mirrorNotAnswering.told)) << next.reason;
+    feeder.feed (4800);
+    session.execute (RecorderCommand::stop (screenSource));
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return ! session.isFinishing(); }));
+
+    disk.answer();
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return ! session.getEngine().isMirrorWriting(); },
+                            10000));
+    pump (300);
+    const auto mirrored = disk.get().findChildFiles (juce::File::findFiles, false, "*.wav");
+    EXPECT_EQ (mirrored.size(), 2);
+
+    for (const auto& file : mirrored)
+    {
+        juce::MemoryBlock copy, original;
+        file.loadFileAsData (copy);
+        temp.get().getChildFile (file.getFileName()).loadFileAsData (original);
+        EXPECT_TRUE (copy == original) << file.getFileName();
+    }
+
+    EXPECT_TRUE (settledText (disk.get().getChildFile (mirrored[0].getFileName().upToLastOccurrenceOf ("_Track", false, false) + ".log")).contains ("mirror still writing"));
 }
 
 TEST (RecorderSession, AMirrorThatIsTheOutputFolderByAnotherPathIsRefusedOrLeftOutAndSaysSo)
@@ -300,7 +373,7 @@ TEST (RecorderSession, AMirrorThatIsTheOutputFolderByAnotherPathIsRefusedOrLeftO
     finishTake (session);
 
     EXPECT_EQ (output.findChildFiles (juce::File::findFiles, false, "*.wav").size(), 2); // no "-2" copies beside them
-    const auto log = output.getChildFile (session.getEngine().getTake().takeStem + ".log").loadFileAsString();
+    const auto log = settledText (output.getChildFile (session.getEngine().getTake().takeStem + ".log"));
     EXPECT_TRUE (log.contains (juce::String ("no mirror: ") + RecorderSession::mirrorIsOutput.told)) << log;
     EXPECT_FALSE (log.contains ("mirror written")) << log;
 }
@@ -341,7 +414,7 @@ TEST (RecorderSession, AudioThatStopsArrivingAndDeviceXRunsShowDuringATake)
     const auto stem = logs[0].getFileNameWithoutExtension();
     EXPECT_TRUE (temp.get().getChildFile (stem + "_Track_01.wav").existsAsFile());
 
-    auto lines = juce::StringArray::fromLines (logs[0].loadFileAsString().trim());
+    auto lines = juce::StringArray::fromLines (settledText (logs[0]).trim());
     const auto timeOfDay = std::regex (R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}  .*)");
 
     for (auto& line : lines)

@@ -103,6 +103,12 @@ int SpawnedProgram::waitForExit (int timeoutMs)
     return reaped ? exitCode : -1;
 }
 
+void SpawnedProgram::signal (int number)
+{
+    if (started() && ! reaped)
+        ::kill (pid, number);
+}
+
 void SpawnedProgram::kill()
 {
     if (started() && ! reaped)

@@ -31,6 +31,9 @@ public:
 
     void kill();
 
+    /** Sends `number` to the program while it runs. */
+    void signal (int number);
+
 private:
     pid_t pid = -1;
     int output = -1;

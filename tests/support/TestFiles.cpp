@@ -52,3 +52,19 @@ juce::Array<juce::File> TempFolder::wavFiles() const
     files.sort();
     return files;
 }
+
+juce::String settledText (const juce::File& file)
+{
+    constexpr int stillMs = 60;
+    juce::int64 size = -1;
+
+    for (int waited = 0, still = 0; waited < 5000 && still < stillMs; waited += 10)
+    {
+        juce::Thread::sleep (10);
+        const auto now = file.existsAsFile() ? file.getSize() : -1;
+        still = now >= 0 && now == size ? still + 10 : 0;
+        size = now;
+    }
+
+    return file.loadFileAsString();
+}

@@ -22,6 +22,11 @@ WavContents readWav (const juce::File& file);
 /** Runs a program, returns what it printed on stdout (empty if it could not run). */
 juce::String runProgram (const juce::StringArray& arguments, int timeoutMs = 30000);
 
+/** A take's text file (its log, its markers' sheet) once its thread has
+    written what it was given: the file is there and has not grown for a
+    moment (at most 5 s). */
+juce::String settledText (const juce::File& file);
+
 /** A fresh folder under the temp directory, deleted with everything in it. */
 class TempFolder final
 {

@@ -1,0 +1,117 @@
+// Molvane - multitrack recorder
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "FolderWatch.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+/** What the watch and its thread share. `folder` and `generation` under
+    `lock`; the figures are written by the thread and read anywhere
+    (sequentially consistent: the look's figures before `lookedGeneration`). */
+struct FolderWatch::Shared
+{
+    std::mutex lock;
+    std::condition_variable wake;
+    juce::File folder;
+    juce::uint64 generation = 0; // counts the folders set
+    bool ended = false;
+
+    std::atomic<juce::uint32> busySinceMs { 0 }; // a look in progress since then; 0: none
+    std::atomic<bool> exists { false };
+    std::atomic<juce::int64> freeBytes { 0 };
+    std::atomic<juce::uint64> lookedGeneration { 0 }; // the folder the last look that came back was of
+
+    void run();
+};
+
+void FolderWatch::Shared::run()
+{
+    std::unique_lock<std::mutex> held (lock);
+
+    while (! ended)
+    {
+        const auto target = folder;
+        const auto lookingAt = generation;
+        held.unlock();
+
+        if (target != juce::File())
+        {
+            busySinceMs.store (juce::jmax ((juce::uint32) 1, juce::Time::getMillisecondCounter()));
+            const bool there = target.isDirectory();
+            const auto free = there ? target.getBytesFreeOnVolume() : 0;
+            exists.store (there);
+            freeBytes.store (free);
+            busySinceMs.store (0);
+        }
+
+        lookedGeneration.store (lookingAt);
+        held.lock();
+        wake.wait_for (held, std::chrono::milliseconds (lookEveryMs), [&]
+                       { return ended || generation != lookingAt; });
+    }
+}
+
+FolderWatch::FolderWatch() : shared (std::make_shared<Shared>())
+{
+    std::thread ([state = shared]
+                 { state->run(); })
+        .detach();
+}
+
+FolderWatch::~FolderWatch()
+{
+    {
+        const std::lock_guard<std::mutex> held (shared->lock);
+        shared->ended = true;
+    }
+
+    shared->wake.notify_all();
+}
+
+void FolderWatch::watch (const juce::File& folder)
+{
+    {
+        const std::lock_guard<std::mutex> held (shared->lock);
+
+        if (folder == shared->folder)
+            return;
+
+        shared->folder = folder;
+        ++shared->generation;
+    }
+
+    shared->wake.notify_all();
+}
+
+FolderWatch::Look FolderWatch::lastLook() const
+{
+    const auto busySince = shared->busySinceMs.load();
+    juce::uint64 generation;
+
+    {
+        const std::lock_guard<std::mutex> held (shared->lock);
+        generation = shared->generation;
+    }
+
+    Look look;
+    look.answering = busySince == 0 || juce::Time::getMillisecondCounter() - busySince < notAnsweringMs;
+    look.looked = shared->lookedGeneration.load() == generation;
+    look.exists = look.looked && shared->exists.load();
+    look.freeBytes = look.looked ? shared->freeBytes.load() : 0;
+    return look;
+}
+
+bool FolderWatch::waitForLook (int timeoutMs) const
+{
+    for (int waited = 0; ! lastLook().looked; waited += 5)
+    {
+        if (waited >= timeoutMs)
+            return false;
+
+        juce::Thread::sleep (5);
+    }
+
+    return true;
+}
