@@ -284,6 +284,7 @@ static void continueAfterAFullDisk (const juce::String& session, const juce::Str
 
     ASSERT_GT (engine.figuresOf (DestinationRole::output).writeErrors, 0);
     feeder.feed (48000); // waits in the ring of a track that failed
+    juce::Thread::sleep (2500); // retries that fail again
 
     filler.deleteFile();
     juce::Thread::sleep (1500); // a retry comes within a second
@@ -334,6 +335,9 @@ static void continueAfterAFullDisk (const juce::String& session, const juce::Str
     }
 
     EXPECT_GT (filesInAll, 2);
+
+    // Each track lost one stretch: one failed write each, however many retries.
+    EXPECT_LE (engine.figuresOf (DestinationRole::output).writeErrors, 2);
 }
 
 // A disk that fills during a take and is freed again: each track closes its

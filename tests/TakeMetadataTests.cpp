@@ -105,6 +105,38 @@ TEST (TakeMetadata, MarkersAreCuePointsOfThePartsThatHoldThemAndTheAudioIsUnchan
     }
 }
 
+// Thousands of markers: a file holds the first ones, as many as readers built
+// on libsndfile take, and sndfile-info reads them all without skipping any chunk.
+TEST (TakeMetadata, ThousandsOfMarkersStayReadableByLibsndfile)
+{
+    DiskRig rig (48000.0, 128, 1, projectWith ({ { "Mic", 0, true } }, "Many"));
+    rig.start();
+
+    for (int i = 0; i < 3000; ++i)
+    {
+        rig.feeder.feed (128);
+        rig.engine.addMarker ("Cue " + juce::String (i + 1));
+    }
+
+    rig.engine.stopRecording();
+    rig.engine.waitUntilFinished();
+
+    const auto files = rig.temp.wavFiles();
+    ASSERT_EQ (files.size(), 1);
+    const auto points = RiffFile::read (files[0]).cuePoints();
+    EXPECT_GT (points.size(), 1000u);
+    EXPECT_LE (points.size(), (size_t) CueChunks::maxPoints);
+
+    for (size_t i = 0; i < points.size(); ++i)
+        ASSERT_EQ (points[i].id, (juce::uint32) i + 1);
+
+    const auto info = runProgram ({ "sndfile-info", files[0].getFullPathName() });
+    EXPECT_TRUE (info.contains ("Count : " + juce::String ((int) points.size()))) << info.substring (0, 2000);
+    EXPECT_FALSE (info.contains ("denied")) << info.substring (0, 2000);
+    EXPECT_FALSE (info.contains ("(skipping)")) << info.substring (0, 2000);
+    EXPECT_TRUE (info.contains ("labl : 1 : Cue 1"));
+}
+
 TEST (TakeMetadata, EveryFileCarriesItsIxmlAndOtherReadersStillReadIt)
 {
     DiskRig rig (48000.0, 480, 3, projectWith ({ { "Kick <In> & Co", 2, true }, { "Snare", 0, false } }, "Gig \"Live\"", "29.97"));

@@ -57,11 +57,13 @@ void TrackFileWriter::closeFile (bool lastOfTake)
     if (wav == nullptr)
         return;
 
+    const auto headerBytes = wav->headerBytes();
     wav.reset();
 
+    // The cue points get what readers take beside the header and the iXML.
     const auto fileEnd = fileStart + samplesInFile;
     auto chunks = WaveChunks::make ("iXML", IxmlChunk::make (take, track, file.getFileName(), take.timeReferenceOrigin + fileStart));
-    const auto cues = CueChunks::make (take.markers->within (fileStart, fileEnd, lastOfTake), fileStart);
+    const auto cues = CueChunks::make (take.markers->within (fileStart, fileEnd, lastOfTake), fileStart, CueChunks::readersChunkBytes - headerBytes - (juce::int64) chunks.getSize());
     chunks.append (cues.getData(), cues.getSize());
 
     // Left out on a full disk: the take log and the markers' list name them.
@@ -125,6 +127,7 @@ void TrackFileWriter::drain (bool final, juce::uint32 nowMs)
         }
 
         counters.bytesWritten.fetch_add (count * RecordingFormat::bytesPerSample, std::memory_order_relaxed);
+        failedSinceLastWrite = false;
         samplesInFile += count;
         ready -= count;
     }
@@ -254,9 +257,14 @@ bool TrackFileWriter::openFile (juce::uint32 nowMs)
     return true;
 }
 
+// A retry that fails again loses nothing more: the failures count once
+// until a piece has been written again.
 void TrackFileWriter::fail (juce::uint32 nowMs)
 {
-    counters.writeErrors.fetch_add (1, std::memory_order_relaxed);
+    if (! failedSinceLastWrite)
+        counters.writeErrors.fetch_add (1, std::memory_order_relaxed);
+
+    failedSinceLastWrite = true;
 
     // A file that got no sample before the failure would be left empty.
     if (wav != nullptr && samplesInFile == 0)

@@ -91,6 +91,7 @@ private:
     juce::int64 gapTaken = 0; // of the oldest gap
     bool begun = false; // a file was made (or tried) for this track
     bool failing = false; // the last write or open failed
+    bool failedSinceLastWrite = false; // a failure counted, and no piece written since
     juce::uint32 retryAt = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackFileWriter)

@@ -14,6 +14,9 @@
 */
 class TakeRecord final
 {
+    /** What a file's header and iXML take of the room readers give its chunks. */
+    static constexpr juce::int64 otherChunkBytes = 4096;
+
 public:
     explicit TakeRecord (const RecorderEngine& engine) : journal (engine) {}
 

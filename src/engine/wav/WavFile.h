@@ -42,6 +42,9 @@ public:
 
     juce::int64 getNumSamples() const noexcept { return numSamples; }
 
+    /** The bytes before the samples. */
+    juce::int64 headerBytes() const noexcept { return header.getSize(); }
+
     /** Rewrites the header for what the file holds (and the pad byte after an
         odd number of data bytes, which the next samples overwrite). */
     bool writeHeader();
