@@ -11,4 +11,9 @@
 namespace FolderIdentity
 {
 bool same (const juce::File& a, const juce::File& b);
+
+/** Whether two folders lie on one file system (one drive), a folder not made
+    yet where it will be made: a copy on it protects against nothing that
+    takes the drive. */
+bool sameDrive (const juce::File& a, const juce::File& b);
 } // namespace FolderIdentity

@@ -317,12 +317,21 @@ CommandOutcome RecorderSession::startTake (Source source)
     auto answer = checkSpace();
 
     mirrorLeftOut = whyNoMirror();
-
-    if (mirrorLeftOut != nullptr && answer.outcome != StartAnswer::Outcome::refused)
+    const auto warn = [&answer] (const juce::String& why)
     {
+        if (answer.outcome == StartAnswer::Outcome::refused)
+            return;
+
         answer.outcome = StartAnswer::Outcome::warned;
-        answer.reason = (answer.reason.isNotEmpty() ? answer.reason + " " : juce::String()) + mirrorLeftOut->told;
-    }
+        answer.reason = (answer.reason.isNotEmpty() ? answer.reason + " " : juce::String()) + why;
+    };
+
+    if (mirrorLeftOut != nullptr)
+        warn (mirrorLeftOut->told);
+    const bool sameDrive = mirrorLeftOut == nullptr && mirrorDirectory != juce::File() && FolderIdentity::sameDrive (outputDirectory, mirrorDirectory);
+
+    if (sameDrive)
+        warn (mirrorOnSameDrive);
 
     if (answer.outcome != StartAnswer::Outcome::refused)
     {
@@ -338,6 +347,8 @@ CommandOutcome RecorderSession::startTake (Source source)
 
         if (mirrorLeftOut != nullptr)
             record.note (juce::String ("no mirror: ") + mirrorLeftOut->told);
+        else if (sameDrive)
+            record.note (juce::String ("warning: ") + mirrorOnSameDrive);
         tell (&Listener::transportChanged);
         tell (&Listener::markersChanged);
     }

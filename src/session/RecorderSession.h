@@ -56,6 +56,9 @@ public:
     static constexpr MirrorAbsence mirrorIsOutput { "The mirror folder is the output folder itself (by another path): this take has no mirror.",
                                                     "IT IS THE OUTPUT FOLDER" };
     static constexpr MirrorAbsence mirrorNotAnswering { "The mirror folder does not answer: this take has no mirror.", "NOT ANSWERING" };
+    /** What a take with its mirror on the output folder's drive is told. */
+    static constexpr const char* mirrorOnSameDrive = "The mirror is on the same drive as the output folder: it will not protect against a drive failure.";
+
     static constexpr MirrorAbsence mirrorStillWriting { "The mirror is still writing the last take: this take has no mirror.",
                                                         "STILL WRITING THE LAST TAKE" };
 

@@ -376,6 +376,17 @@ TEST (RecorderSession, AMirrorThatIsTheOutputFolderByAnotherPathIsRefusedOrLeftO
     const auto log = settledText (output.getChildFile (session.getEngine().getTake().takeStem + ".log"));
     EXPECT_TRUE (log.contains (juce::String ("no mirror: ") + RecorderSession::mirrorIsOutput.told)) << log;
     EXPECT_FALSE (log.contains ("mirror written")) << log;
+
+    // A mirror of its own on the output folder's drive (not made yet): the
+    // take has it, and is warned that it protects against no drive failure.
+    ASSERT_TRUE (session.setMirrorDirectory (elsewhere.get().getChildFile ("copy")));
+    const auto sameDrive = session.execute (RecorderCommand::start (screenSource));
+    EXPECT_EQ (sameDrive.result, CommandOutcome::Result::warned);
+    EXPECT_EQ (sameDrive.reason, RecorderSession::mirrorOnSameDrive);
+    feeder.feed (4096);
+    finishTake (session);
+    EXPECT_EQ (elsewhere.get().getChildFile ("copy").findChildFiles (juce::File::findFiles, false, "*.wav").size(), 2);
+    EXPECT_TRUE (settledText (output.getChildFile (session.getEngine().getTake().takeStem + ".log")).contains (RecorderSession::mirrorOnSameDrive));
 }
 
 TEST (RecorderSession, AudioThatStopsArrivingAndDeviceXRunsShowDuringATake)
