@@ -5,6 +5,7 @@
 #include "engine/DiskWriter.h"
 #include "engine/RecorderEngine.h"
 #include "engine/RecordingFormat.h"
+#include "session/TakeTextFile.h"
 #include "support/EngineFeeder.h"
 #include "support/FakeAudioDevice.h"
 #include "support/KilledTake.h"
@@ -365,6 +366,48 @@ TEST (DiskFailure, AFullDiskFreedAgainContinuesEachTrackInANewFileInItsPlace)
         SCOPED_TRACE (c.session);
         continueAfterAFullDisk (c.session, c.nameTail, c.splitMinutes);
     }
+}
+
+// A take's log on a disk that fills, one page short of full: the lines that
+// do not fit are kept, never cut mid-line, and written once there is room.
+TEST (DiskFailure, ATakesLogOnAFullDiskIsCompletedLineByLineOnceThereIsRoom)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+
+    SmallDisk disk ("1m");
+    ASSERT_TRUE (disk.mounted);
+    const auto filler = disk.get().getChildFile ("filler");
+    const auto room = disk.get().getBytesFreeOnVolume() - 4096;
+    filler.replaceWithData (std::vector<char> ((size_t) room).data(), (size_t) room);
+
+    const auto file = disk.get().getChildFile ("take.log");
+    juce::String expected;
+
+    {
+        TakeTextFile log;
+        ASSERT_TRUE (log.create ({ disk.get() }, file.getFileName()));
+
+        for (int i = 0; i < 100; ++i)
+        {
+            const auto line = "line " + juce::String (i) + " " + juce::String::repeatedString ("x", 60) + "\n";
+            log.addText (line);
+            expected += line;
+        }
+
+        juce::Thread::sleep (500);
+        const auto whileFull = file.loadFileAsString();
+        EXPECT_LT (whileFull.length(), expected.length());
+        EXPECT_TRUE (expected.startsWith (whileFull));
+        EXPECT_TRUE (whileFull.isEmpty() || whileFull.endsWithChar ('\n')) << whileFull.getLastCharacters (80);
+
+        filler.deleteFile();
+    } // ended: the copy goes on until it has written everything
+
+    for (int waited = 0; waited < 5000 && file.getSize() < expected.length(); waited += 50)
+        juce::Thread::sleep (50);
+
+    EXPECT_EQ (file.loadFileAsString(), expected);
 }
 
 TEST (DiskFailure, SavingAProjectOntoAFullDiskFailsAndKeepsTheOldFile)
