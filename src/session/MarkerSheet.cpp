@@ -14,7 +14,7 @@ juce::String quoted (const juce::String& text)
 
 void MarkerSheet::begin (const juce::Array<juce::File>& takeFolders)
 {
-    file.end();
+    file.finish();
     folders = takeFolders;
 }
 

@@ -131,7 +131,7 @@ void TakeJournal::written()
     else if (engine.hasMirror())
         note ("mirror written: " + summary (engine.figuresOf (DestinationRole::mirror)));
 
-    file.end();
+    file.finish();
 }
 
 void TakeJournal::writeLine (const juce::String& text)

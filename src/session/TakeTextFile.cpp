@@ -104,7 +104,7 @@ bool TakeTextFile::Copy::writeAll (int fd, const std::string& text)
 //==============================================================================
 bool TakeTextFile::create (const juce::Array<juce::File>& folders, const juce::String& name)
 {
-    end();
+    finish();
 
     for (const auto& folder : folders)
     {
@@ -135,7 +135,7 @@ void TakeTextFile::addText (const juce::String& text)
     }
 }
 
-void TakeTextFile::end()
+void TakeTextFile::finish()
 {
     for (auto& copy : copies)
     {

@@ -32,7 +32,7 @@ public:
     static constexpr int retryMs = 1000;
 
     TakeTextFile() = default;
-    ~TakeTextFile() { end(); }
+    ~TakeTextFile() { finish(); }
 
     /** Makes `name` anew in each folder, on the copies' threads; false
         without a folder. */
@@ -43,7 +43,7 @@ public:
     /** Whole lines (each ending in "\n"). */
     void addText (const juce::String& text);
 
-    void end();
+    void finish();
 
 private:
     struct Copy;
