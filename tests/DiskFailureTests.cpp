@@ -95,6 +95,7 @@ struct ChildTake
     juce::StringArray lines; // "recording", "stopped ...", "second start: ...", "finished after ..."
     juce::int64 recorded = -1; // samples per track
     int mostWaiting = -1; // samples in the fullest ring while recording
+    juce::int64 dropped = -1; // samples the output folder's rings had no room for
     int secondStartMs = -1; // from the stop until the next take started
     int finishingMs = -1; // from the stop until the files were finished
 
@@ -109,6 +110,7 @@ struct ChildTake
 
         recorded = lines[1].fromFirstOccurrenceOf ("stopped ", false, false).getLargeIntValue();
         mostWaiting = lines[1].fromFirstOccurrenceOf ("at most ", false, false).getIntValue();
+        dropped = lines[1].fromFirstOccurrenceOf ("waiting, ", false, false).getLargeIntValue();
         secondStartMs = lines[2].fromFirstOccurrenceOf ("after ", false, false).getIntValue();
         finishingMs = lines[3].fromFirstOccurrenceOf ("finished after ", false, false).getIntValue();
     }
@@ -215,6 +217,35 @@ TEST (DiskFailure, SlowSyncsNeverHoldBackTheWrites)
     // A chunk (8192 samples) and a pass: not the 2.9 s the syncs take.
     EXPECT_LT (take.mostWaiting, 24000);
     EXPECT_GT (take.finishingMs, 32 * 90); // the closing syncs were slow
+}
+
+// 64 tracks at 192 kHz with 10 s of pre-record, on a disk that takes twice
+// what the take needs: the pre-record (369 MB) takes longer to write than the
+// rings hold (2.7 s), so it must wait for the bandwidth the take leaves over.
+// The feeding goes on as a device would, and nothing may be dropped.
+TEST (DiskFailure, APreRecordOnADiskTwiceAsFastAsTheTakeDropsNothing)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a tmpfs needs root"; // the real disk's own speed would blur the limit
+
+    constexpr int tracks = 64, rate = 192000, preRecordSeconds = 10, seconds = 6;
+    constexpr juce::int64 takeBytesPerSecond = (juce::int64) tracks * rate * RecordingFormat::bytesPerSample;
+    SmallDisk disk ("2g");
+    ASSERT_TRUE (disk.mounted);
+
+    const ChildTake take (onDiskShim ({ "MOLVANE_WRITE_BYTES_PER_SECOND=" + juce::String (2 * takeBytesPerSecond), "MOLVANE_RECORD_RATE=" + juce::String (rate), "MOLVANE_RECORD_PRE_SECONDS=" + juce::String (preRecordSeconds), "MOLVANE_RECORD_AS_A_DEVICE=1" },
+                                      disk.get(),
+                                      tracks,
+                                      seconds));
+    ASSERT_GE (take.recorded, 0) << take.lines.joinIntoString ("\n");
+    EXPECT_EQ (take.recorded, (juce::int64) (preRecordSeconds + seconds) * rate);
+    EXPECT_EQ (take.dropped, 0) << take.lines[1];
+
+    // What the take left over at STOP was still some 2 s of writing.
+    EXPECT_GT (take.finishingMs, 1000) << take.lines[3];
+
+    juce::String problem;
+    EXPECT_EQ (checkTake (disk.get(), tracks, problem), take.recorded) << problem;
 }
 
 TEST (DiskFailure, AFullDiskCountsErrorsAndKeepsWhatWasWritten)

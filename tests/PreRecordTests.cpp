@@ -90,6 +90,37 @@ TEST (PreRecord, TheHistoryBeginsAnewWhenTheDeviceStartsAndAfterATake)
     rig.engine.stopRecording();
     rig.engine.waitUntilFinished();
 
+    // Nothing came since: neither after a take nor after a device restart
+    // may a take begin with what an earlier one had.
+    rig.start();
+    EXPECT_EQ (rig.engine.samplesCaptured(), 0);
+    rig.engine.stopRecording();
+    rig.engine.waitUntilFinished();
+
+    rig.feeder.feed (rate);
+    rig.engine.audioDeviceStopped();
+    rig.engine.audioDeviceAboutToStart (&rig.device);
+    rig.start();
+    EXPECT_EQ (rig.engine.samplesCaptured(), 0);
+    rig.engine.stopRecording();
+    rig.engine.waitUntilFinished();
+
+    // A mirror still writing the last take holds its pre-record: the next
+    // take gathers its own in a fresh one.
+    rig.feeder.feed (rate);
+    rig.start();
+    rig.engine.stopRecording();
+    rig.engine.waitUntilFinished();
+    const auto heldByAMirror = rig.engine.getTake().history;
+    heldByAMirror->hold();
+    rig.engine.renewHeldPreRecord();
+    rig.feeder.feed (rate / 2);
+    rig.start();
+    EXPECT_EQ (rig.engine.samplesCaptured(), rate / 2);
+    rig.engine.stopRecording();
+    rig.engine.waitUntilFinished();
+    heldByAMirror->release();
+
     // Off gives the memory back.
     rig.engine.setPreRecordSeconds (10);
     EXPECT_EQ (rig.engine.getPreRecordSeconds(), 10);

@@ -63,6 +63,7 @@ DestinationFigures Destination::figures (const TakeDescription& take) const
         figures.bytesWritten = writer->getBytesWritten();
         figures.writeErrors = writer->getWriteErrors();
         figures.segmentIndex = writer->getSegmentIndex();
+        figures.preRecordWaiting = writer->historyWaiting();
     }
 
     return figures;

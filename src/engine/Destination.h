@@ -24,6 +24,7 @@ struct DestinationFigures
     juce::int64 droppedSamples = 0; // whole blocks its rings had no room for, silence in their place
     float maxRingFill = 0.0f; // of the fullest ring of the take's tracks, 0..1
     int segmentIndex = 1; // the part being written
+    int preRecordWaiting = 0; // pre-record samples the track furthest behind has still to write
 };
 
 /** One folder a take is written to: its own rings, which the audio callback

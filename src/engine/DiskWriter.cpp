@@ -27,10 +27,51 @@ int DiskWriter::samplesWaiting() const noexcept
 {
     int most = 0;
 
-    for (const auto& track : take.tracks)
-        most = juce::jmax (most, track.ring->getFill());
+    for (size_t i = 0; i < tracks.size(); ++i)
+        most = juce::jmax (most, take.tracks[i].ring->getFill() + tracks[i]->historyWaiting());
 
     return most;
+}
+
+int DiskWriter::historyWaiting() const noexcept
+{
+    int most = 0;
+
+    for (const auto& track : tracks)
+        most = juce::jmax (most, track->historyWaiting());
+
+    return most;
+}
+
+bool DiskWriter::aRingHasAChunk() const noexcept
+{
+    for (const auto& track : take.tracks)
+        if (track.ring->getFill() >= chunkSamples)
+            return true;
+
+    return false;
+}
+
+// One piece of each track's pre-record in turn, until a ring has a chunk to
+// write again; true while some is left.
+bool DiskWriter::writeHistoryWhileRingsWait()
+{
+    const auto passEnd = juce::Time::getMillisecondCounter() + (juce::uint32) historyPassMs;
+
+    for (bool written = true; written;)
+    {
+        written = false;
+
+        for (auto& track : tracks)
+        {
+            if (aRingHasAChunk() || threadShouldExit() || (juce::int32) (juce::Time::getMillisecondCounter() - passEnd) >= 0)
+                return historyWaiting() > 0;
+
+            written = track->writeHistoryPiece() || written;
+        }
+    }
+
+    return false;
 }
 
 //==============================================================================
@@ -57,7 +98,9 @@ void DiskWriter::run()
             lastHeaderRefresh = now;
         }
 
-        wait (passIntervalMs); // a stop request wakes it at once
+        // While pre-record is left the thread only yields: the disk has
+        // rings' work or the pre-record's at every pass.
+        wait (writeHistoryWhileRingsWait() ? 1 : passIntervalMs); // a stop request wakes it at once
     }
 
     // The capture has ended and its last block has landed in the rings.

@@ -14,6 +14,10 @@
 /** The disk thread of one take: each track's TrackFileWriter, fed from the
     tracks' rings.
 
+    The rings come first: the pre-record is written with what the disk has
+    left over once they are drained, so that a disk that keeps up with the
+    take loses nothing to it.
+
     Created and destroyed on the message thread; everything else runs on its own
     thread ("DiskWriter"), which is the only consumer of the description's rings
     and gap queues and touches nothing else of the recorder. Ask it to exit
@@ -30,6 +34,7 @@ public:
     static constexpr int chunkSamples = TrackFileWriter::chunkSamples;
     static constexpr int passIntervalMs = 10; // a chunk takes 42 ms to arrive even at 192 kHz
     static constexpr int headerRefreshMs = 1000; // a killed process leaves valid files this far behind
+    static constexpr int historyPassMs = 50; // the longest the pre-record holds the thread before the headers' turn
 
     explicit DiskWriter (TakeDescription take);
     ~DiskWriter() override;
@@ -40,11 +45,17 @@ public:
     int getSegmentIndex() const noexcept { return counters.highestPart.load(); }
     int getWriteErrors() const noexcept { return counters.writeErrors.load(); }
 
-    /** Samples the longest track still has waiting in its ring; any thread. */
+    /** Samples the track furthest behind still has to write (its ring's and
+        what is left of its pre-record); any thread. */
     int samplesWaiting() const noexcept;
+
+    /** Pre-record samples the track furthest behind has still to write; any thread. */
+    int historyWaiting() const noexcept;
 
 private:
     void drainAll (bool final);
+    bool writeHistoryWhileRingsWait();
+    bool aRingHasAChunk() const noexcept;
 
     const TakeDescription take;
     TrackFileWriter::Counters counters;

@@ -58,6 +58,12 @@ public:
     void hold() noexcept { holders.fetch_add (1); }
     void release() noexcept { holders.fetch_sub (1); }
 
+    /** The message thread, while the callback leaves the history alone (a
+        take has begun): what it holds went into that take, so that the next
+        take never begins with it again, even when no block arrives in
+        between. piece() still reads it. */
+    void consume() noexcept { filled.store (0, std::memory_order_relaxed); }
+
     /** Samples that the history holds, at most `limit`. */
     int length (int limit) const noexcept { return juce::jmin (limit, filled.load (std::memory_order_relaxed)); }
 

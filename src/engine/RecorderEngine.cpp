@@ -59,6 +59,14 @@ void RecorderEngine::setPreRecordSeconds (int seconds)
     useHistory (preRecordSeconds, getSampleRate());
 }
 
+void RecorderEngine::renewHeldPreRecord()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (! recording.load() && ! isFinishing() && history->isHeld())
+        useHistory (preRecordSeconds, getSampleRate());
+}
+
 size_t RecorderEngine::preRecordBytes() const
 {
     JUCE_ASSERT_MESSAGE_THREAD
@@ -262,7 +270,9 @@ void RecorderEngine::describeTake (const TakeSettings& settings, bool mirrored, 
     take = {};
     take.sampleRate = (int) getSampleRate();
     take.history = history;
-    take.preRecordSamples = preRecordSeconds > 0 ? history->length (history->capacity()) : 0;
+    // A restart the callback has not begun yet leaves nothing that belongs here.
+    take.preRecordSamples = preRecordSeconds > 0 && ! historyRestart.load() ? history->length (history->capacity()) : 0;
+    history->consume();
     samplesRecorded.fetch_add (take.preRecordSamples);
 
     for (int i = 0; i < count; ++i)

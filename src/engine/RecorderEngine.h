@@ -88,6 +88,11 @@ public:
     void setPreRecordSeconds (int seconds);
     int getPreRecordSeconds() const noexcept { return preRecordSeconds; }
 
+    /** Between takes, once the output folder has the last take: a pre-record
+        that take still reads (a mirror writing in the background) is
+        replaced by a fresh one, so that the next take has its own. */
+    void renewHeldPreRecord();
+
     /** Test and measuring hook: the pre-record's memory now, in bytes. */
     size_t preRecordBytes() const;
 

@@ -16,8 +16,10 @@ TrackFileWriter::TrackFileWriter (const TakeDescription& t, const TakeDescriptio
       syncer (s),
       partLength (t.splitLength() > 0 ? (t.splitLength() + chunkSamples - 1) / chunkSamples * chunkSamples : 0),
       historyLength (tr.armedAtStart ? t.preRecordSamples : 0),
-      timeline (t.preRecordSamples - historyLength) // a track armed later skips the pre-record
+      timeline (t.preRecordSamples - historyLength), // a track armed later skips the pre-record
+      historyLeft (historyLength)
 {
+    jassert (partLength == 0 || historyLength <= partLength); // the whole pre-record goes into the first file
 }
 
 TrackFileWriter::~TrackFileWriter() = default;
@@ -57,6 +59,7 @@ void TrackFileWriter::closeFile (bool lastOfTake)
     if (wav == nullptr)
         return;
 
+    finishHistory();
     const auto headerBytes = wav->headerBytes();
     wav.reset();
 
@@ -141,7 +144,7 @@ juce::int64 TrackFileWriter::samplesReady (bool final) const
 {
     const juce::int64 fill = track.ring->getFill();
     const auto produced = ringTaken + fill;
-    auto ready = fill + historyLength - historyTaken;
+    auto ready = fill;
 
     for (juce::uint32 k = 0;; ++k)
     {
@@ -181,16 +184,6 @@ void TrackFileWriter::takeSamples (int count)
 
     for (int done = 0; done < count;)
     {
-        // The pre-record comes before the first ring sample.
-        if (historyTaken < historyLength)
-        {
-            const auto [source, n] = take.history->piece (track.slot, historyLength, historyTaken, juce::jmin (count - done, historyLength - historyTaken));
-            Pcm24::pack (source, chunk.data() + done * RecordingFormat::bytesPerSample, n);
-            done += n;
-            historyTaken += n;
-            continue;
-        }
-
         const auto* gap = gaps.peek (0);
 
         if (gap != nullptr && gap->position == ringTaken)
@@ -250,6 +243,12 @@ bool TrackFileWriter::openFile (juce::uint32 nowMs)
     failing = false;
     synced = syncer.add (wav->descriptor(), take.folder);
 
+    if (! placeHistory())
+    {
+        fail (nowMs);
+        return false;
+    }
+
     for (auto highest = counters.highestPart.load (std::memory_order_relaxed); part > highest;)
         if (counters.highestPart.compare_exchange_weak (highest, part, std::memory_order_relaxed))
             break;
@@ -257,14 +256,62 @@ bool TrackFileWriter::openFile (juce::uint32 nowMs)
     return true;
 }
 
+// The first file of a track with a pre-record begins with the room for it,
+// set aside before any of the ring's samples follow.
+bool TrackFileWriter::placeHistory()
+{
+    if (historyPlaced || historyLength == 0)
+        return true;
+
+    if (! wav->reserve (historyLength))
+        return false;
+
+    historyPlaced = true;
+    samplesInFile = historyLength;
+    timeline += historyLength;
+    return true;
+}
+
+bool TrackFileWriter::writeHistoryPiece()
+{
+    if (wav == nullptr || ! historyPlaced || historyTaken == historyLength)
+        return false;
+
+    const auto [source, n] = take.history->piece (track.slot, historyLength, historyTaken, juce::jmin (chunkSamples, historyLength - historyTaken));
+    Pcm24::pack (source, chunk.data(), n);
+
+    // A disk that refuses the room it set aside is gone: the rest stays zeros.
+    const auto written = wav->fill (historyTaken, chunk.data(), n);
+
+    if (! written)
+        countFailure();
+
+    historyTaken = written ? historyTaken + n : historyLength;
+    historyLeft.store (historyLength - historyTaken, std::memory_order_relaxed);
+    return written;
+}
+
+// Before its file closes, whatever of the pre-record is still missing.
+void TrackFileWriter::finishHistory()
+{
+    while (writeHistoryPiece())
+    {
+    }
+}
+
 // A retry that fails again loses nothing more: the failures count once
 // until a piece has been written again.
-void TrackFileWriter::fail (juce::uint32 nowMs)
+void TrackFileWriter::countFailure()
 {
     if (! failedSinceLastWrite)
         counters.writeErrors.fetch_add (1, std::memory_order_relaxed);
 
     failedSinceLastWrite = true;
+}
+
+void TrackFileWriter::fail (juce::uint32 nowMs)
+{
+    countFailure();
 
     // A file that got no sample before the failure would be left empty.
     if (wav != nullptr && samplesInFile == 0)

@@ -22,11 +22,17 @@
     the start). Parts begin at the same take positions for every track. A write
     that fails closes the file (its header valid) and the track goes on in a new
     file ("...-2.wav") once writing works again, retried once a second; what is
-    captured meanwhile waits in the ring. A closed file gets its iXML chunk and
+    captured meanwhile waits in the ring. A track armed at the start begins
+    with the pre-record: its first file sets the room for it aside at once,
+    the ring's samples follow that room, and the pre-record is written into
+    it with what the disk has left over (writeHistoryPiece), all of it before
+    the file closes, so that the history never holds back the ring; a killed
+    process leaves zeros where it had not arrived. A closed file gets its iXML chunk and
     the take's markers that fall into it after its data; the destination's
     FileSyncer forces each file to the disk and appends those chunks.
 
-    Disk thread only, but for the counters, which are atomics read anywhere.
+    Disk thread only, but for the counters and historyWaiting(), atomics read
+    anywhere.
 */
 class TrackFileWriter final
 {
@@ -52,6 +58,13 @@ public:
         (after the capture ended) everything, but a last stretch without arming. */
     void drain (bool final, juce::uint32 nowMs);
 
+    /** Writes one piece of the pre-record into the room its file keeps for
+        it; false when there is none to write now. */
+    bool writeHistoryPiece();
+
+    /** Pre-record samples not yet written; any thread. */
+    int historyWaiting() const noexcept { return historyLeft.load (std::memory_order_relaxed); }
+
     /** Rewrites the open file's header for what it holds; a sync of it that
         the disk refused since counts as a failed write. */
     void refreshHeader (juce::uint32 nowMs);
@@ -67,6 +80,9 @@ private:
     std::unique_ptr<WavFile> createFile (const juce::File& target) const;
     juce::File nextFreeFile (int part) const;
     juce::int64 partEnd() const;
+    bool placeHistory();
+    void finishHistory();
+    void countFailure();
     void fail (juce::uint32 nowMs);
     void closeFile (bool lastOfTake);
     void letGo (std::function<void()> lastJob);
@@ -86,7 +102,9 @@ private:
     juce::int64 fileStart = 0; // take position of the open file's first sample
     int part = 0; // of the open file
     juce::int64 timeline; // take position of the next sample
-    int historyTaken = 0;
+    bool historyPlaced = false; // a file holds the room for the pre-record
+    int historyTaken = 0; // pre-record samples written into that room
+    std::atomic<int> historyLeft; // historyLength - historyTaken: written here (relaxed), read anywhere
     juce::int64 ringTaken = 0; // ring samples taken since the start
     juce::int64 gapTaken = 0; // of the oldest gap
     bool begun = false; // a file was made (or tried) for this track

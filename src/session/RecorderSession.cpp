@@ -438,6 +438,7 @@ void RecorderSession::checkTheFinish()
     if (! writtenTold)
     {
         writtenTold = true;
+        engine.renewHeldPreRecord();
         tell (&Listener::takeWritten);
     }
 
@@ -495,6 +496,7 @@ StatusText::SafetyInputs RecorderSession::safetyInputs() const
     inputs.deviceLost = isDeviceLost();
     inputs.interruptions = engine.deviceInterruptions();
     inputs.diskStalled = diskWatch.isStalled();
+    inputs.preRecordSeconds = isRecording() && output.preRecordWaiting > 0 ? output.preRecordWaiting / juce::jmax (1.0, engine.getSampleRate()) : -1.0;
     return inputs;
 }
 

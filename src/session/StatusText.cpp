@@ -97,6 +97,7 @@ std::vector<std::pair<juce::String, juce::Colour>> safetyConditions (const Safet
     if (const auto disk = diskRow (in.freeBytes, in.bytesPerSecond))
         held.push_back (*disk);
 
+    add (in.preRecordSeconds >= 0.0, "PRE-RECORD TO DISK " + juce::String (in.preRecordSeconds, 1) + " s", grey);
     add (in.recording && in.segmentIndex >= 2 && in.bytesPerSecond >= 1 && in.freeBytes >= 1, "SEG " + juce::String (in.segmentIndex), grey);
     return held;
 }

@@ -56,13 +56,15 @@ struct SafetyInputs
     bool deviceLost = false; // a take runs but its device stopped
     int interruptions = 0; // times the device stopped during the take
     bool diskStalled = false; // a take runs but the disk has taken nothing for a while
+    double preRecordSeconds = -1.0; // a take runs and its pre-record is not all on the disk yet: seconds of it to go
 };
 
 /** Every condition that holds, each as its text and colour (red, amber, grey
     for its severity), the most urgent first: the device lost, no audio
     arriving, write errors, a stalled disk, drops, armed tracks without input,
     the disk still writing an ended take, interruptions, xruns, buffer, disk
-    time left, then the split part while recording. */
+    time left, the pre-record still on its way to the disk, then the split
+    part while recording. */
 std::vector<std::pair<juce::String, juce::Colour>> safetyConditions (const SafetyInputs& inputs);
 
 /** The first of the conditions, else "OK". */

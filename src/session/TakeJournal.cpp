@@ -23,6 +23,8 @@ void TakeJournal::begin (const juce::String& deviceDescription, const juce::Arra
     mirrorErrorsSeen = 0;
     mirrorDropsSeen = 0;
     audioMissingSeen = false;
+    preRecordTold = take.preRecordSamples == 0;
+    begunAtMs = juce::Time::getMillisecondCounterHiRes();
 
     writeLine ("Molvane take " + take.takeStem);
     writeLine ("started " + StatusText::formatClockTime (take.started) + " by " + startedBy);
@@ -96,6 +98,13 @@ void TakeJournal::poll (bool audioMissing, int xRuns)
         note ("mirror behind: " + juce::String (drops - mirrorDropsSeen) + " samples dropped from its files, silence in their place ("
               + juce::String (drops) + " in the take)");
         mirrorDropsSeen = drops;
+    }
+
+    // The disk writes the pre-record with what it has left over from the take.
+    if (! preRecordTold && output.inTake && output.preRecordWaiting == 0)
+    {
+        note ("pre-record written, " + juce::String ((juce::Time::getMillisecondCounterHiRes() - begunAtMs) / 1000.0, 1) + " s after REC");
+        preRecordTold = true;
     }
 
     if (xRuns > xRunsSeen)

@@ -47,6 +47,8 @@ private:
     int errorsSeen = 0, partSeen = 1, xRunsSeen = 0, mirrorErrorsSeen = 0;
     juce::int64 mirrorDropsSeen = 0;
     bool audioMissingSeen = false;
+    bool preRecordTold = true; // the pre-record is all in the output folder, or the take has none
+    double begunAtMs = 0.0; // millisecond counter at REC
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TakeJournal)
 };

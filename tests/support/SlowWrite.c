@@ -7,6 +7,10 @@
    whose name ends in ".wav" and, with MOLVANE_SLOW_WRITE_DIR, whose path
    begins with it. Other files, pipes and sockets are untouched.
    - MOLVANE_SLOW_WRITE_MS: every such write first sleeps this long.
+   - MOLVANE_WRITE_BYTES_PER_SECOND: a disk that takes no more than this:
+     such writes, from every thread, queue behind each other and each ends
+     when its bytes would have been transferred at that rate (with a cache
+     of 50 ms of them).
    - MOLVANE_SLOW_SYNC_MS: every such sync first sleeps this long.
    - MOLVANE_SYNC_LOG: every such sync adds "<milliseconds> <path>" to this log.
    - MOLVANE_DURABLE_DIR: what a power cut would leave. Every such sync copies
@@ -19,6 +23,7 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -27,7 +32,7 @@
 #include <time.h>
 #include <unistd.h>
 
-#define REAL(name, type) \
+#define REAL(name, type)     \
     static type real_##name; \
     if (real_##name == NULL) \
         real_##name = (type) dlsym (RTLD_NEXT, #name);
@@ -45,7 +50,7 @@ static ssize_t realWrite (int fd, const void* data, size_t size)
     return real_write (fd, data, size);
 }
 
-static long milliseconds (const char* variable)
+static long number (const char* variable)
 {
     const char* value = getenv (variable);
     return value != NULL ? atol (value) : 0;
@@ -84,45 +89,89 @@ static int isChosen (int fd)
     return isChosenPath (path);
 }
 
-static void slowWrite (int fd)
+static long long nanosecondsNow (void)
 {
-    const long ms = milliseconds ("MOLVANE_SLOW_WRITE_MS");
+    struct timespec now;
+    clock_gettime (CLOCK_MONOTONIC, &now);
+    return (long long) now.tv_sec * 1000000000LL + now.tv_nsec;
+}
 
-    if (ms > 0 && isChosen (fd))
+/* The disk's cache takes this much time's worth of bytes ahead, as a real
+   disk's does: the moments between one write's end and the next call (a
+   thread's wake-up) are not lost to the rate. */
+static const long long cacheNanoseconds = 50000000LL;
+
+static void transferAt (long bytesPerSecond, size_t size)
+{
+    static pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+    static long long freeAt = 0; /* when the disk has transferred what it was given */
+
+    pthread_mutex_lock (&lock);
+    const long long earliest = nanosecondsNow() - cacheNanoseconds;
+    freeAt = (freeAt > earliest ? freeAt : earliest) + (long long) size * 1000000000LL / bytesPerSecond;
+    const long long done = freeAt;
+    pthread_mutex_unlock (&lock);
+
+    const struct timespec until = { done / 1000000000LL, done % 1000000000LL };
+    clock_nanosleep (CLOCK_MONOTONIC, TIMER_ABSTIME, &until, NULL);
+}
+
+static void slowWrite (int fd, size_t size)
+{
+    const long ms = number ("MOLVANE_SLOW_WRITE_MS");
+    const long rate = number ("MOLVANE_WRITE_BYTES_PER_SECOND");
+
+    if ((ms <= 0 && rate <= 0) || ! isChosen (fd))
+        return;
+
+    if (ms > 0)
         sleepFor (ms);
+
+    if (rate > 0)
+        transferAt (rate, size);
+}
+
+static size_t totalOf (const struct iovec* pieces, int count)
+{
+    size_t total = 0;
+
+    for (int i = 0; i < count; ++i)
+        total += pieces[i].iov_len;
+
+    return total;
 }
 
 ssize_t write (int fd, const void* data, size_t size)
 {
-    slowWrite (fd);
+    slowWrite (fd, size);
     return realWrite (fd, data, size);
 }
 
 ssize_t pwrite (int fd, const void* data, size_t size, off_t offset)
 {
     REAL (pwrite, PositionedWriteCall)
-    slowWrite (fd);
+    slowWrite (fd, size);
     return real_pwrite (fd, data, size, offset);
 }
 
 ssize_t pwrite64 (int fd, const void* data, size_t size, off64_t offset)
 {
     REAL (pwrite64, PositionedWrite64Call)
-    slowWrite (fd);
+    slowWrite (fd, size);
     return real_pwrite64 (fd, data, size, offset);
 }
 
 ssize_t writev (int fd, const struct iovec* pieces, int count)
 {
     REAL (writev, VectorWriteCall)
-    slowWrite (fd);
+    slowWrite (fd, totalOf (pieces, count));
     return real_writev (fd, pieces, count);
 }
 
 ssize_t pwritev (int fd, const struct iovec* pieces, int count, off_t offset)
 {
     REAL (pwritev, PositionedVectorWriteCall)
-    slowWrite (fd);
+    slowWrite (fd, totalOf (pieces, count));
     return real_pwritev (fd, pieces, count, offset);
 }
 
@@ -195,7 +244,7 @@ static void beforeSync (int fd)
     if (! isChosenPath (path))
         return;
 
-    const long ms = milliseconds ("MOLVANE_SLOW_SYNC_MS");
+    const long ms = number ("MOLVANE_SLOW_SYNC_MS");
 
     if (ms > 0)
         sleepFor (ms);

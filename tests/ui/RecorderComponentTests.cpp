@@ -235,6 +235,8 @@ TEST (RecorderComponent, SafetyStatusPriorities)
         { { 0, 0, 0.0f, 10, twoTracks, false, 1 }, "LOW DISK 0s", red },
         { { 5, 0, 0.9f, 1000, twoTracks, true, 3, -1.0, 0, false, 0, false, 0, true }, "DISK STALLED", red },
         { { 0, 3, 0.9f, 1000, twoTracks, true, 3, -1.0, 0, false, 0, false, 0, true }, "DISK ERR 3", red },
+        { { 0, 0, 0.0f, 10800 * twoTracks, twoTracks, true, 3, -1.0, 0, false, 0, false, 0, false, 4.24 }, "PRE-RECORD TO DISK 4.2 s", grey },
+        { { 0, 0, 0.0f, 3900 * twoTracks, twoTracks, true, 1, -1.0, 0, false, 0, false, 0, false, 4.24 }, "DISK 1h 5m", amber },
     };
 
     for (const auto& c : cases)

@@ -83,6 +83,28 @@ bool WavFile::append (const char* bytes, int count)
     return true;
 }
 
+bool WavFile::reserve (int count)
+{
+    if (! openedOk())
+        return false;
+
+    if (::posix_fallocate (fd, (off_t) dataEnd(), (off_t) count * RecordingFormat::bytesPerSample) != 0)
+    {
+        [[maybe_unused]] const auto cut = ::ftruncate (fd, (off_t) dataEnd()); // what a refused reservation took
+        return false;
+    }
+
+    numSamples += count;
+    writtenBack = dataEnd(); // nothing of it is waiting to be written
+    return true;
+}
+
+bool WavFile::fill (juce::int64 first, const char* bytes, int count)
+{
+    jassert (first + count <= numSamples);
+    return openedOk() && writeAt (fd, header.getSize() + first * RecordingFormat::bytesPerSample, bytes, (size_t) count * RecordingFormat::bytesPerSample);
+}
+
 // The pad byte as JUCE's writer writes it; the header, which overwrites bytes
 // already on the disk, even when a full disk refuses the pad.
 bool WavFile::writeHeader()
