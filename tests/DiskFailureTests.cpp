@@ -5,6 +5,7 @@
 #include "engine/DiskWriter.h"
 #include "engine/RecorderEngine.h"
 #include "engine/RecordingFormat.h"
+#include "session/TakeJournal.h"
 #include "session/TakeTextFile.h"
 #include "support/EngineFeeder.h"
 #include "support/FakeAudioDevice.h"
@@ -307,6 +308,8 @@ static void continueAfterAFullDisk (const juce::String& session, const juce::Str
 
     TakeInProgress take (disk.get(), 2, session, {}, nameTail, splitMinutes);
     auto& [engine, device, feeder] = take;
+    TakeJournal journal (engine);
+    journal.begin ("a fake device", { disk.get() }, "the test");
 
     // 4 s of two tracks is 1.15 MB: a write fails on the way.
     feeder.feed (4 * 48000);
@@ -316,13 +319,16 @@ static void continueAfterAFullDisk (const juce::String& session, const juce::Str
 
     ASSERT_GT (engine.figuresOf (DestinationRole::output).writeErrors, 0);
     feeder.feed (48000); // waits in the ring of a track that failed
+    journal.poll (false, 0);
     juce::Thread::sleep (2500); // retries that fail again
 
     filler.deleteFile();
     juce::Thread::sleep (1500); // a retry comes within a second
+    journal.poll (false, 0);
     feeder.feed (48000);
     engine.stopRecording();
     engine.waitUntilFinished();
+    journal.written();
     const auto length = feeder.framesFed();
     int filesInAll = 0;
 
@@ -370,6 +376,23 @@ static void continueAfterAFullDisk (const juce::String& session, const juce::Str
 
     // Each track lost one stretch: one failed write each, however many retries.
     EXPECT_LE (engine.figuresOf (DestinationRole::output).writeErrors, 2);
+
+    // The log says which folder failed, when it wrote again, and where the
+    // tracks went on.
+    const auto log = settledText (disk.get().getChildFile (engine.getTake().takeStem + ".log"));
+    EXPECT_TRUE (log.contains ("output folder failing: ")) << log;
+    EXPECT_TRUE (log.contains ("output folder writing again")) << log;
+
+    juce::StringArray continued;
+
+    for (const auto& file : disk.get().findChildFiles (juce::File::findFiles, false, "*-2.wav"))
+        continued.add (file.getFileName());
+
+    auto named = juce::StringArray::fromTokens (log.fromFirstOccurrenceOf ("tracks went on after failed writes in ", false, false).upToFirstOccurrenceOf ("\n", false, false), ",", {});
+    named.trim();
+    continued.sort (false);
+    named.sort (false);
+    EXPECT_EQ (named, continued) << log;
 }
 
 // A disk that fills during a take and is freed again: each track closes its

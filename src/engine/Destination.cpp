@@ -64,6 +64,8 @@ DestinationFigures Destination::figures (const TakeDescription& take) const
         figures.writeErrors = writer->getWriteErrors();
         figures.segmentIndex = writer->getSegmentIndex();
         figures.preRecordWaiting = writer->historyWaiting();
+        figures.tracksFailing = writer->tracksFailing();
+        figures.continuationFiles = writer->continuationFiles();
     }
 
     return figures;

@@ -25,6 +25,8 @@ struct DestinationFigures
     float maxRingFill = 0.0f; // of the fullest ring of the take's tracks, 0..1
     int segmentIndex = 1; // the part being written
     int preRecordWaiting = 0; // pre-record samples the track furthest behind has still to write
+    int tracksFailing = 0; // whose last write or open failed: their audio waits in their rings
+    juce::StringArray continuationFiles; // once all is written: the files tracks went on in after a failure
 };
 
 /** One folder a take is written to: its own rings, which the audio callback

@@ -33,6 +33,11 @@ int DiskWriter::samplesWaiting() const noexcept
     return most;
 }
 
+juce::StringArray DiskWriter::continuationFiles() const
+{
+    return isThreadRunning() ? juce::StringArray() : counters.continuations;
+}
+
 int DiskWriter::historyWaiting() const noexcept
 {
     int most = 0;

@@ -44,6 +44,10 @@ public:
     juce::int64 getBytesWritten() const noexcept { return counters.bytesWritten.load(); }
     int getSegmentIndex() const noexcept { return counters.highestPart.load(); }
     int getWriteErrors() const noexcept { return counters.writeErrors.load(); }
+    int tracksFailing() const noexcept { return counters.tracksFailing.load (std::memory_order_relaxed); }
+
+    /** Once the thread has ended: the files tracks went on in after a failed write. */
+    juce::StringArray continuationFiles() const;
 
     /** Samples the track furthest behind still has to write (its ring's and
         what is left of its pre-record); any thread. */

@@ -61,6 +61,10 @@ void TrackFileWriter::closeFile (bool lastOfTake)
 
     finishHistory();
     const auto headerBytes = wav->headerBytes();
+
+    if (file.getFileName() != take.fileNameOf (track, part))
+        counters.continuations.add (file.getFileName()); // kept: one that got no sample is gone already
+
     wav.reset();
 
     // The cue points get what readers take beside the header and the iXML.
@@ -240,6 +244,9 @@ bool TrackFileWriter::openFile (juce::uint32 nowMs)
         return false;
     }
 
+    if (failing)
+        counters.tracksFailing.fetch_sub (1, std::memory_order_relaxed);
+
     failing = false;
     synced = syncer.add (wav->descriptor(), take.folder);
 
@@ -322,6 +329,10 @@ void TrackFileWriter::fail (juce::uint32 nowMs)
     }
 
     closeFile (false);
+
+    if (! failing)
+        counters.tracksFailing.fetch_add (1, std::memory_order_relaxed);
+
     failing = true;
     retryAt = nowMs + retryMs;
 }

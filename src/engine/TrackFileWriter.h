@@ -43,6 +43,8 @@ public:
         std::atomic<juce::int64> bytesWritten { 0 };
         std::atomic<int> writeErrors { 0 };
         std::atomic<int> highestPart { 1 };
+        std::atomic<int> tracksFailing { 0 }; // whose last write or open failed
+        juce::StringArray continuations; // files tracks went on in after a failure: the disk thread's, read once it has ended
     };
 
     static constexpr int chunkSamples = 8192;

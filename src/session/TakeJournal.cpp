@@ -23,6 +23,8 @@ void TakeJournal::begin (const juce::String& deviceDescription, const juce::Arra
     mirrorErrorsSeen = 0;
     mirrorDropsSeen = 0;
     audioMissingSeen = false;
+    outputFailingSeen = 0;
+    mirrorFailingSeen = 0;
     preRecordTold = take.preRecordSamples == 0;
     begunAtMs = juce::Time::getMillisecondCounterHiRes();
 
@@ -81,6 +83,9 @@ void TakeJournal::poll (bool audioMissing, int xRuns)
         errorsSeen = errors;
     }
 
+    noteFailing ("output folder", output.tracksFailing, outputFailingSeen);
+    noteFailing ("mirror", mirror.tracksFailing, mirrorFailingSeen);
+
     if (const auto part = output.segmentIndex; part > partSeen)
     {
         note ("part " + juce::String (part) + " begins");
@@ -114,6 +119,23 @@ void TakeJournal::poll (bool audioMissing, int xRuns)
     }
 }
 
+// Which folder failed and when it took the audio again, in every copy of the log.
+void TakeJournal::noteFailing (const juce::String& destination, int failing, int& seen)
+{
+    if (failing > 0 && seen == 0)
+        note (destination + " failing: " + juce::String (failing) + " of the tracks cannot write; their audio waits in memory until the disk takes it again");
+    else if (failing == 0 && seen > 0)
+        note (destination + " writing again");
+
+    seen = failing;
+}
+
+void TakeJournal::noteContinuations (const juce::String& destination, const DestinationFigures& figures)
+{
+    if (! figures.continuationFiles.isEmpty())
+        note (destination + ": tracks went on after failed writes in " + figures.continuationFiles.joinIntoString (", "));
+}
+
 void TakeJournal::note (const juce::String& text)
 {
     writeLine (StatusText::formatClockTime (juce::Time::getCurrentTime()) + "  " + text);
@@ -133,12 +155,20 @@ void TakeJournal::written()
                + juce::String (figures.droppedSamples) + " samples dropped";
     };
 
-    note (juce::String (TakeRecovery::writtenText) + ": " + summary (engine.figuresOf (DestinationRole::output)));
+    const auto output = engine.figuresOf (DestinationRole::output);
+    note (juce::String (TakeRecovery::writtenText) + ": " + summary (output));
+    noteContinuations ("output folder", output);
 
     if (engine.hasMirror() && engine.isMirrorWriting())
+    {
         note ("mirror still writing: " + juce::String (engine.mirrorSecondsToFinish(), 1) + " s of audio to go, in the background; the next take may start");
+    }
     else if (engine.hasMirror())
-        note ("mirror written: " + summary (engine.figuresOf (DestinationRole::mirror)));
+    {
+        const auto mirror = engine.figuresOf (DestinationRole::mirror);
+        note ("mirror written: " + summary (mirror));
+        noteContinuations ("mirror", mirror);
+    }
 
     file.finish();
 }

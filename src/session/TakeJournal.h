@@ -40,6 +40,8 @@ public:
 
 private:
     void writeLine (const juce::String& text);
+    void noteFailing (const juce::String& destination, int failing, int& seen);
+    void noteContinuations (const juce::String& destination, const DestinationFigures& figures);
 
     const RecorderEngine& engine;
     TakeTextFile file;
@@ -47,6 +49,7 @@ private:
     int errorsSeen = 0, partSeen = 1, xRunsSeen = 0, mirrorErrorsSeen = 0;
     juce::int64 mirrorDropsSeen = 0;
     bool audioMissingSeen = false;
+    int outputFailingSeen = 0, mirrorFailingSeen = 0; // tracks whose writes failed
     bool preRecordTold = true; // the pre-record is all in the output folder, or the take has none
     double begunAtMs = 0.0; // millisecond counter at REC
 
