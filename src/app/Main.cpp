@@ -2,10 +2,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CommandLine.h"
 #include "MainWindow.h"
+#include "session/TakeTextFile.h"
 
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 namespace
 {
@@ -45,13 +47,23 @@ public:
     }
 
     // The window goes first: its recording session completes a running take and
-    // unregisters from the device manager.
+    // unregisters from the device manager. The take's logs are written by
+    // threads of their own that the exit would cut off: they get a moment. A
+    // mirror left writing has a thread still running, which the exit's
+    // destructors must not run under.
     void shutdown() override
     {
         stopTimer();
         mainWindow.reset();
         settings.reset();
         deviceManager.reset();
+        TakeTextFile::waitForAllCopies (lastLinesWaitMs);
+
+        if (RecorderEngine::hasLeftAMirrorWriting())
+        {
+            std::fflush (nullptr);
+            std::_Exit (0);
+        }
     }
 
     // A user's quit during a take is asked about first. The take is then ended
@@ -68,6 +80,7 @@ public:
 
 private:
     static constexpr int terminationPollHz = 10;
+    static constexpr int lastLinesWaitMs = 2000;
 
     // The settings file in the user's settings folder, written at every change.
     static juce::PropertiesFile::Options settingsOptions()

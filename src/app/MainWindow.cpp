@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MainWindow.h"
 #include "ui/ProjectEditorComponent.h"
+#include "ui/Question.h"
 #include "ui/RecorderComponent.h"
 
 #include <utility>
@@ -151,10 +152,54 @@ void MainWindow::closeButtonPressed()
 void MainWindow::askThenQuit (std::function<void()> quit)
 {
     auto endThenQuit = [this, quit = std::move (quit)]
-    { endTakeThen (quit); };
+    { endTakeThen ([this, quit]
+                   { askAboutTheMirrorThen (quit); }); };
 
     if (auto* recorder = dynamic_cast<RecorderComponent*> (getContentComponent()))
         recorder->askToStopThen ("quit Molvane", std::move (endThenQuit));
     else
         endThenQuit();
+}
+
+void MainWindow::askAboutTheMirrorThen (std::function<void()> quit)
+{
+    if (session == nullptr || ! session->isMirrorWriting())
+    {
+        quit();
+        return;
+    }
+
+    const auto seconds = juce::String (session->mirrorSecondsToFinish(), 1);
+    const auto safeThis = juce::Component::SafePointer<MainWindow> (this);
+    Question::ask (
+        "The mirror is still writing the last take", "The output folder has the whole take. The mirror has " + seconds + " s of audio still to write.\n\n"
+                                                                                                                         "Quit now, and the mirror's files of this take stay as far as its disk took them.",
+        waitForMirrorButton,
+        quitNowButton,
+        [safeThis, quit]
+        {
+                       if (safeThis != nullptr && safeThis->session != nullptr)
+                           safeThis->session->leaveTheMirrorWriting();
+
+                       quit(); },
+        [safeThis, quit]
+        {
+                       if (safeThis != nullptr)
+                           safeThis->waitForTheMirrorThen (quit); });
+}
+
+// The screen shows the mirror finishing meanwhile; closing the window again
+// asks again.
+void MainWindow::waitForTheMirrorThen (std::function<void()> quit)
+{
+    if (session == nullptr || ! session->isMirrorWriting())
+    {
+        quit();
+        return;
+    }
+
+    juce::Timer::callAfterDelay (mirrorPollMs, [safeThis = juce::Component::SafePointer<MainWindow> (this), quit]
+                                 {
+                                     if (safeThis != nullptr)
+                                         safeThis->waitForTheMirrorThen (quit); });
 }

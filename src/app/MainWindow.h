@@ -39,8 +39,15 @@ public:
 
     /** The user asked to quit (the close button, the desktop's quit): during
         a take the recorder screen asks first, and a locked screen refuses;
-        then the take is ended and written out (endTakeThen) before `quit`. */
+        then the take is ended and written out (endTakeThen) before `quit`.
+        A mirror still writing the last take is asked about too: wait for it
+        (the screen shows it finishing; `quit` once it is done), or quit now
+        and leave it (RecorderSession::leaveTheMirrorWriting). */
     void askThenQuit (std::function<void()> quit);
+
+    static constexpr const char* waitForMirrorButton = "Wait for the mirror";
+    static constexpr const char* quitNowButton = "Quit now";
+    static constexpr int mirrorPollMs = 200;
 
     /** The session of the recorder screen, or null while the editor is shown. */
     RecorderSession* getSession() const noexcept { return session.get(); }
@@ -51,6 +58,8 @@ private:
     void remoteSettingsChanged() override;
     void takeWritten() override;
     void runAfterTake();
+    void askAboutTheMirrorThen (std::function<void()> quit);
+    void waitForTheMirrorThen (std::function<void()> quit);
     void endSession();
     void closeEndpoints();
     void openPhonePage();

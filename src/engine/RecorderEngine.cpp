@@ -190,6 +190,32 @@ double RecorderEngine::mirrorSecondsToFinish() const
     return isMirrorWriting() ? (double) mirror->samplesWaiting() / juce::jmax (1.0, getSampleRate()) : 0.0;
 }
 
+namespace
+{
+// Never freed: their threads write on until the process ends.
+std::vector<std::unique_ptr<Destination>>& mirrorsLeftWriting()
+{
+    static auto* const left = new std::vector<std::unique_ptr<Destination>>();
+    return *left;
+}
+} // namespace
+
+void RecorderEngine::leaveMirrorWriting()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (recording.load() || ! isMirrorWriting())
+        return;
+
+    mirroring.store (false);
+    mirrorsLeftWriting().push_back (std::move (mirror));
+}
+
+bool RecorderEngine::hasLeftAMirrorWriting()
+{
+    return ! mirrorsLeftWriting().empty();
+}
+
 void RecorderEngine::waitUntilFinished()
 {
     JUCE_ASSERT_MESSAGE_THREAD

@@ -127,6 +127,17 @@ public:
     /** Blocks until both disk threads have written the take, without a time limit. */
     void waitUntilFinished();
 
+    /** Between takes, when the program ends: a mirror still writing an ended
+        take is let go on by itself for as long as the process lives, never
+        waited for (its files stay as its disk has them, valid to within a
+        second, and are mended when a recorder next opens that folder). This
+        engine has no mirror afterwards. */
+    void leaveMirrorWriting();
+
+    /** Message thread: a mirror was left writing (the process should end
+        without running its static destructors under that thread). */
+    static bool hasLeftAMirrorWriting();
+
     /** The audio side of a take alone: resets the rings and counters, lets the
         callback fill the rings, then creates the folder and fixes the take's
         files (stem, track file names) and its pre-record (what the history

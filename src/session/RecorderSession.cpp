@@ -448,6 +448,21 @@ void RecorderSession::checkTheFinish()
     endTheLog();
 }
 
+void RecorderSession::leaveTheMirrorWriting()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (isRecording() || isFinishing() || ! engine.isMirrorWriting())
+        return;
+
+    if (finishWatched)
+        record.note ("the program ended while the mirror still wrote this take (" + juce::String (engine.mirrorSecondsToFinish(), 1)
+                     + " s of audio to go): its files there stay as far as its disk took them");
+
+    engine.leaveMirrorWriting();
+    checkTheFinish();
+}
+
 void RecorderSession::endTheLog()
 {
     finishWatched = false;

@@ -183,6 +183,17 @@ public:
     bool isRecording() const noexcept { return engine.isRecording(); }
     bool isFinishing() const { return engine.isFinishing(); }
 
+    /** Message thread: the mirror still writes an ended take in the
+        background, with this many seconds of audio to go. */
+    bool isMirrorWriting() const { return engine.isMirrorWriting(); }
+    double mirrorSecondsToFinish() const { return engine.mirrorSecondsToFinish(); }
+
+    /** Message thread, when the program ends without waiting for a mirror
+        still writing the last take: the log says so and ends, and the
+        mirror's thread is left to write on while the process lives
+        (RecorderEngine::leaveMirrorWriting). */
+    void leaveTheMirrorWriting();
+
     /** During a take: the device stopped, and the take waits for it. */
     bool isDeviceLost() const noexcept { return isRecording() && ! engine.isDeviceRunning(); }
 

@@ -2,12 +2,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TakeTextFile.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <fcntl.h>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <unistd.h>
+
+namespace
+{
+std::atomic<int> copiesRunning { 0 }; // copies' threads not ended yet: each adds itself before it starts, removes itself last
+} // namespace
 
 /** One folder's copy, shared by the file and the copy's thread. `pending` and
     `ended` under `lock`. */
@@ -63,6 +69,9 @@ void TakeTextFile::Copy::run()
 
     if (fd >= 0)
         ::close (fd);
+
+    held.unlock();
+    copiesRunning.fetch_sub (1);
 }
 
 int TakeTextFile::Copy::make() const
@@ -111,6 +120,7 @@ bool TakeTextFile::create (const juce::Array<juce::File>& folders, const juce::S
         auto copy = std::make_shared<Copy>();
         copy->path = folder.getChildFile (name).getFullPathName().toStdString();
         copy->folder = folder.getFullPathName().toStdString();
+        copiesRunning.fetch_add (1);
         std::thread ([copy]
                      { copy->run(); })
             .detach();
@@ -133,6 +143,21 @@ void TakeTextFile::addText (const juce::String& text)
 
         copy->wake.notify_one();
     }
+}
+
+bool TakeTextFile::waitForAllCopies (int ms)
+{
+    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+
+    while (copiesRunning.load() > 0)
+    {
+        if ((juce::int32) (juce::Time::getMillisecondCounter() - until) >= 0)
+            return false;
+
+        juce::Thread::sleep (waitStepMs);
+    }
+
+    return true;
 }
 
 void TakeTextFile::finish()

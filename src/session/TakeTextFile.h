@@ -30,6 +30,7 @@ class TakeTextFile final
 {
 public:
     static constexpr int retryMs = 1000;
+    static constexpr int waitStepMs = 5;
 
     TakeTextFile() = default;
     ~TakeTextFile() { finish(); }
@@ -44,6 +45,12 @@ public:
     void addText (const juce::String& text);
 
     void finish();
+
+    /** Any thread: waits until every copy of every take text file is written
+        and closed, at most `ms`; false when some are still going (a folder
+        that does not answer, a full disk). For the end of the program, whose
+        exit would cut them off. */
+    static bool waitForAllCopies (int ms);
 
 private:
     struct Copy;

@@ -1,6 +1,7 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StopConfirmation.h"
+#include "Question.h"
 #include "session/StatusText.h"
 
 namespace StopConfirmation
@@ -9,19 +10,6 @@ juce::Component* ask (const juce::String& whatNext, double takeSeconds, std::fun
 {
     juce::String time;
     StatusText::formatTime (takeSeconds, time);
-
-    auto window = std::make_unique<juce::AlertWindow> ("Stop the recording and " + whatNext + "?",
-                                                       "The take has been recording for " + time + ". It goes on until you answer.",
-                                                       juce::MessageBoxIconType::WarningIcon);
-    window->addButton (keepButton, 0, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
-    window->addButton (stopButton, 1);
-
-    auto* shown = window.release();
-    shown->enterModalState (true, juce::ModalCallbackFunction::create ([onStop = std::move (onStop)] (int answer)
-                                                                       {
-                                                                           if (answer == 1 && onStop)
-                                                                               onStop(); }),
-                            true);
-    return shown;
+    return Question::ask ("Stop the recording and " + whatNext + "?", "The take has been recording for " + time + ". It goes on until you answer.", keepButton, stopButton, std::move (onStop));
 }
 } // namespace StopConfirmation

@@ -6,6 +6,7 @@
 #include "app/MainWindow.h"
 #include "jack/JackRig.h"
 #include "session/StatusText.h"
+#include "support/HangingDisk.h"
 #include "support/MessageLoop.h"
 #include "support/RemoteRig.h"
 #include "support/SmallDisk.h"
@@ -39,6 +40,24 @@ juce::StringArray takeMessageBoxes()
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
     pump (50);
     return titles;
+}
+
+// The question on screen (the modal alert window): its title, after clicking
+// its `button`; "<no question>" when none is shown.
+juce::String answerQuestion (const juce::String& button)
+{
+    auto* box = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+
+    if (box == nullptr)
+        return "<no question>";
+
+    const auto title = box->getName();
+
+    for (auto* c : box->getChildren())
+        if (auto* b = dynamic_cast<juce::Button*> (c); b != nullptr && b->getButtonText() == button)
+            b->triggerClick();
+
+    return title;
 }
 } // namespace
 
@@ -111,19 +130,11 @@ TEST (RecorderScreen, LeavingDuringATakeAsksAndKeepsRecordingByDefault)
         screen.askToStopThen ("go back to the editor", [&]
                               { ++left; session.execute (RecorderCommand::stop (screenSource)); });
         pump (20);
-        auto* box = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+        auto* box = juce::ModalComponentManager::getInstance()->getModalComponent (0);
+        const auto title = key.isValid() && box != nullptr ? box->getName() : answerQuestion (StopConfirmation::stopButton);
 
-        if (box == nullptr)
-            return "<no question>";
-
-        const auto title = box->getName();
-
-        if (key.isValid())
-            static_cast<juce::Component*> (box)->keyPressed (key);
-        else
-            for (auto* c : box->getChildren())
-                if (auto* b = dynamic_cast<juce::Button*> (c); b != nullptr && b->getButtonText() == StopConfirmation::stopButton)
-                    b->triggerClick();
+        if (key.isValid() && box != nullptr)
+            box->keyPressed (key);
 
         pump (50);
         return title;
@@ -174,6 +185,20 @@ Type* contentOf (juce::DocumentWindow& window)
 {
     return dynamic_cast<Type*> (window.getContentComponent());
 }
+
+/** The window on the recorder screen, its settings in a temporary file. */
+struct RecorderWindow
+{
+    RecorderWindow()
+    {
+        contentOf<ProjectEditorComponent> (window)->keyPressed (juce::KeyPress ('r', juce::ModifierKeys::commandModifier, 'r'));
+        pump (20);
+    }
+
+    TempSettings remembered;
+    juce::AudioDeviceManager deviceManager;
+    MainWindow window { "Molvane", deviceManager, *remembered.file };
+};
 } // namespace
 
 TEST (MainWindow, SwitchesScreensAndKeepsTheLastProject)
@@ -268,11 +293,8 @@ TEST (MainWindow, TabInATrackNameGoesToTheNextTracksName)
 TEST (MainWindow, AQuitDuringATakeAsksAndTheFolderOutlivesTheScreen)
 {
     TempFolder temp;
-    TempSettings remembered;
-    juce::AudioDeviceManager deviceManager;
-    MainWindow window ("Molvane", deviceManager, *remembered.file);
-    contentOf<ProjectEditorComponent> (window)->keyPressed (juce::KeyPress ('r', juce::ModifierKeys::commandModifier, 'r'));
-    pump (20);
+    RecorderWindow recorder;
+    auto& window = recorder.window;
     window.getSession()->setOutputDirectory (temp.get());
     window.getSession()->execute (RecorderCommand::start (screenSource));
 
@@ -282,14 +304,7 @@ TEST (MainWindow, AQuitDuringATakeAsksAndTheFolderOutlivesTheScreen)
         window.askThenQuit ([&]
                             { ++quits; });
         pump (20);
-        auto* box = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
-        ASSERT_NE (box, nullptr);
-        EXPECT_EQ (box->getName(), "Stop the recording and quit Molvane?");
-
-        for (auto* c : box->getChildren())
-            if (auto* b = dynamic_cast<juce::Button*> (c); b != nullptr && b->getButtonText() == button)
-                b->triggerClick();
-
+        EXPECT_EQ (answerQuestion (button), "Stop the recording and quit Molvane?");
         pump (100);
     };
 
@@ -318,6 +333,54 @@ TEST (MainWindow, AQuitDuringATakeAsksAndTheFolderOutlivesTheScreen)
     pump (20);
     EXPECT_EQ (window.getSession()->getOutputDirectory(), temp.get());
     EXPECT_EQ (child<juce::Label> (*contentOf<RecorderComponent> (window), "outputLabel").getTooltip(), temp.get().getFullPathName());
+}
+
+// A quit while a mirror that stopped answering still writes the last take
+// asks whether to wait: "Quit now" quits at once and leaves it; waiting quits
+// once the mirror is done.
+TEST (MainWindow, AQuitWithTheMirrorStillWritingAsksWhetherToWait)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a FUSE file system needs root";
+
+    HangingDisk disk;
+    ASSERT_TRUE (disk.mounted);
+    TempFolder temp;
+    RecorderWindow recorder;
+    auto& window = recorder.window;
+    auto& session = *window.getSession();
+    session.setOutputDirectory (temp.get());
+    ASSERT_TRUE (session.setMirrorDirectory (disk.get()));
+    int quits = 0;
+
+    const auto quitAndAnswer = [&] (const char* button)
+    {
+        ASSERT_TRUE (pumpUntil ([&]
+                                { return session.picture()->mirrorText.startsWith ("MIRROR OK"); }));
+        ASSERT_TRUE (session.execute (RecorderCommand::start (screenSource)).succeeded());
+        pump (300);
+        disk.hang();
+        session.execute (RecorderCommand::stop (screenSource));
+        window.askThenQuit ([&]
+                            { ++quits; });
+        ASSERT_TRUE (pumpUntil ([]
+                                { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 1; }));
+        EXPECT_EQ (answerQuestion (button), "The mirror is still writing the last take");
+        pump (300);
+    };
+
+    quitAndAnswer (MainWindow::quitNowButton);
+    EXPECT_EQ (quits, 1);
+    EXPECT_FALSE (session.isMirrorWriting());
+    disk.answer();
+
+    quitAndAnswer (MainWindow::waitForMirrorButton);
+    EXPECT_EQ (quits, 1);
+    EXPECT_TRUE (session.isMirrorWriting());
+    disk.answer();
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return quits == 2; },
+                            10000));
 }
 
 TEST (RecorderScreen, TheDevicesRateAndInputsShowAndAProjectRateItDoesNotRunAtIsTold)

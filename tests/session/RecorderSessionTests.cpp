@@ -5,6 +5,8 @@
 // and what its listeners are told.
 #include "session/PhonePin.h"
 #include "session/RecorderSession.h"
+#include "session/TakeRecovery.h"
+#include "session/TakeTextFile.h"
 #include "support/EngineFeeder.h"
 #include "support/FakeAudioDevice.h"
 #include "support/HangingDisk.h"
@@ -17,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <regex>
+#include <thread>
 
 #include <unistd.h>
 
@@ -341,6 +345,54 @@ TEST (RecorderSession, AMirrorThatStopsAnsweringHoldsUpNeitherStopNorTheNextTake
     }
 
     EXPECT_TRUE (settledText (disk.get().getChildFile (mirrored[0].getFileName().upToLastOccurrenceOf ("_Track", false, false) + ".log")).contains ("mirror still writing"));
+}
+
+// Quitting without waiting for a mirror that does not answer: the session
+// ends at once (it used to wait for the mirror for as long as it hung: here
+// until a rescue answers after 8 s), and the log says what was left.
+TEST (RecorderSession, AMirrorLeftWritingAtTheEndIsNotWaitedForAndTheLogSaysSo)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a FUSE file system needs root";
+
+    HangingDisk disk;
+    ASSERT_TRUE (disk.mounted);
+    TempFolder temp;
+    auto rig = std::make_unique<SessionRig> (48000.0, 2, 2);
+    auto& session = rig->session;
+    session.setOutputDirectory (temp.get());
+    ASSERT_TRUE (session.setMirrorDirectory (disk.get()));
+    ASSERT_TRUE (session.execute (RecorderCommand::start (screenSource)).succeeded());
+    EngineFeeder feeder (session.getEngine(), 2, 512);
+    feeder.feed (48000);
+    pump (300);
+    disk.hang();
+    feeder.feed (48000);
+    session.execute (RecorderCommand::stop (screenSource));
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return ! session.isFinishing(); }));
+    ASSERT_TRUE (session.isMirrorWriting());
+    const auto log = temp.get().getChildFile (session.getEngine().getTake().takeStem + ".log");
+
+    std::atomic<bool> ended { false };
+    std::thread rescue ([&]
+                        {
+                            for (int waited = 0; waited < 8000 && ! ended.load(); waited += 10)
+                                juce::Thread::sleep (10);
+
+                            disk.answer(); });
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    session.leaveTheMirrorWriting();
+    rig.reset();
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
+    ended.store (true);
+    rescue.join();
+
+    const auto text = settledText (log);
+    EXPECT_TRUE (text.contains ("the program ended while the mirror still wrote this take")) << text;
+    EXPECT_TRUE (text.contains (TakeRecovery::writtenText)) << text;
+    EXPECT_TRUE (TakeTextFile::waitForAllCopies (5000)); // the mirror's copy too, once it answers
 }
 
 TEST (RecorderSession, AMirrorThatIsTheOutputFolderByAnotherPathIsRefusedOrLeftOutAndSaysSo)
