@@ -3,12 +3,14 @@
 //
 // What is left on disk when things go wrong: a killed process, a full disk.
 #include "engine/DiskWriter.h"
+#include "engine/FileNames.h"
 #include "engine/RecorderEngine.h"
 #include "engine/RecordingFormat.h"
 #include "session/TakeJournal.h"
 #include "session/TakeTextFile.h"
 #include "support/EngineFeeder.h"
 #include "support/FakeAudioDevice.h"
+#include "support/HangingDisk.h"
 #include "support/KilledTake.h"
 #include "support/RiffReader.h"
 #include "support/SmallDisk.h"
@@ -419,6 +421,35 @@ TEST (DiskFailure, AFullDiskFreedAgainContinuesEachTrackInANewFileInItsPlace)
     {
         SCOPED_TRACE (c.session);
         continueAfterAFullDisk (c.session, c.nameTail, c.splitMinutes);
+    }
+}
+
+// A file system that takes names of at most 143 bytes (an encrypted home
+// folder): long session and track names, in parts, still give every track its
+// files, and a continuation file's name fits as well.
+TEST (DiskFailure, LongNamesFitAFileSystemThatTakesShorterOnes)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a FUSE file system needs root";
+
+    constexpr int nameMax = 143;
+    HangingDisk disk (nameMax);
+    ASSERT_TRUE (disk.mounted);
+    const juce::String session ("A_festival_main_stage_Saturday_night_headliner_with_the_full_orchestra_and_choir");
+    TakeInProgress take (disk.get(), 3, session, {}, "_" + juce::String::repeatedString ("long_track_name_", 8), 60);
+    take.feeder.feed (48000);
+    take.engine.stopRecording();
+    take.engine.waitUntilFinished();
+    EXPECT_EQ (take.engine.figuresOf (DestinationRole::output).writeErrors, 0);
+
+    const auto files = disk.get().findChildFiles (juce::File::findFiles, false, "*.wav");
+    ASSERT_EQ (files.size(), 3);
+    expectIntactPrefixes (files, 48000);
+
+    for (const auto& file : files)
+    {
+        EXPECT_LE ((int) file.getFileName().getNumBytesAsUTF8(), nameMax) << file.getFileName();
+        EXPECT_LE ((int) FileNames::continuationOf (file.getFileName(), 2, take.engine.getTake().maxNameBytes).getNumBytesAsUTF8(), nameMax);
     }
 }
 

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FileNames.h"
 
+#include <unistd.h>
+
 namespace FileNames
 {
 juce::String makeSafe (const juce::String& name)
@@ -51,23 +53,35 @@ TakeNames nameTake (const juce::Array<juce::File>& folders, const juce::String& 
     constexpr int leastTrackBytes = 32;
 
     TakeNames names;
-    names.stem = chooseTakeStem (folders, fitTo (makeSafe (session), maxFileNameBytes - fixedBytes - leastTrackBytes), timestamp);
+    names.maxBytes = maxNameBytesIn (folders);
+    names.stem = chooseTakeStem (folders, fitTo (makeSafe (session), names.maxBytes - fixedBytes - leastTrackBytes), timestamp);
 
     juce::StringArray safeNames;
 
     for (const auto& name : trackNames)
         safeNames.add (makeSafe (name));
 
-    const int trackBytes = maxFileNameBytes - (int) names.stem.getNumBytesAsUTF8() - partSuffixBytes - 1 - continuationSuffixBytes - 4;
+    const int trackBytes = names.maxBytes - (int) names.stem.getNumBytesAsUTF8() - partSuffixBytes - 1 - continuationSuffixBytes - 4;
     names.tracks = trackFileNames (safeNames, used, trackBytes);
     return names;
 }
 
-juce::String continuationOf (const juce::String& fileName, int n)
+juce::String continuationOf (const juce::String& fileName, int n, int maxBytes)
 {
     const auto suffix = "-" + juce::String (n) + ".wav";
     const auto name = fileName.upToLastOccurrenceOf (".wav", false, false);
-    return fitTo (name, maxFileNameBytes - (int) suffix.getNumBytesAsUTF8()) + suffix;
+    return fitTo (name, maxBytes - (int) suffix.getNumBytesAsUTF8()) + suffix;
+}
+
+int maxNameBytesIn (const juce::Array<juce::File>& folders)
+{
+    long most = maxFileNameBytes;
+
+    for (const auto& folder : folders)
+        if (const auto limit = ::pathconf (folder.getFullPathName().toRawUTF8(), _PC_NAME_MAX); limit > 0)
+            most = juce::jmin (most, limit);
+
+    return (int) most;
 }
 
 juce::String fitTo (const juce::String& name, int maxBytes)

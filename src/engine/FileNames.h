@@ -4,7 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
-/** How recording files are named. Pure functions; any thread. */
+/** How recording files are named. Pure functions but those that look at the
+    folders (chooseTakeStem, maxNameBytesIn, nameTake); any thread. */
 namespace FileNames
 {
 /** The name with each of  space / \ : * ? " < > |  replaced by an underscore,
@@ -24,6 +25,11 @@ juce::String chooseTakeStem (const juce::Array<juce::File>& folders, const juce:
 /** The longest file name the file systems we write to take, in bytes. */
 constexpr int maxFileNameBytes = 255;
 
+/** The longest name every one of these folders takes, in bytes: at most
+    maxFileNameBytes, less where a file system says so (an encrypted home
+    folder: 143). Looks at the folders' file systems. */
+int maxNameBytesIn (const juce::Array<juce::File>& folders);
+
 /** Room for "_part" and up to four digits. */
 constexpr int partSuffixBytes = 9;
 
@@ -34,22 +40,23 @@ constexpr int uniqueSuffixBytes = 8;
 constexpr int continuationSuffixBytes = 4;
 
 /** `fileName` ("<name>.wav") with "-<n>" before ".wav", the name cut short
-    where needed so that the whole fits in maxFileNameBytes: it still begins
-    as `fileName` does, and sorts beside it. */
-juce::String continuationOf (const juce::String& fileName, int n);
+    where needed so that the whole fits in `maxBytes`: it still begins as
+    `fileName` does, and sorts beside it. */
+juce::String continuationOf (const juce::String& fileName, int n, int maxBytes);
 
 /** A take's names: the stem every file starts with, and each track's part. */
 struct TakeNames
 {
     juce::String stem;
     juce::StringArray tracks;
+    int maxBytes = maxFileNameBytes; // what a name in the take's folders may take
 };
 
 /** The names of a take of `session` starting at `timestamp` in `folder`, for
         tracks of the given names of which `used` ones get files: made safe, the
         stem from chooseTakeStem, the tracks' from makeUnique. Where a whole
-        file name ("<stem>_partNNN_<track>.wav") would not fit in
-        maxFileNameBytes, the session name and then the track names are cut
+        file name ("<stem>_partNNN_<track>.wav") would not fit in the folders'
+        names (maxNameBytesIn), the session name and then the track names are cut
         short, the latter still distinct, leaving room for a continuation
         file's suffix. */
 TakeNames nameTake (const juce::Array<juce::File>& folders, const juce::String& session, const juce::String& timestamp, const juce::StringArray& trackNames, const juce::Array<bool>& used);

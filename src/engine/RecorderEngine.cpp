@@ -322,6 +322,7 @@ void RecorderEngine::describeTake (const TakeSettings& settings, bool mirrored, 
 
     const auto takeNames = FileNames::nameTake (folders, settings.sessionName, take.started.formatted ("%Y%m%d_%H%M%S"), trackNames, armed);
     take.takeStem = takeNames.stem;
+    take.maxNameBytes = takeNames.maxBytes;
 
     for (int i = 0; i < count; ++i)
         take.tracks.push_back ({ i, armed[i], takeNames.tracks[i], trackNames[i], trackTable.inputChannelOf (i), &output.rings().ring (i), &output.rings().gaps (i) });

@@ -38,6 +38,7 @@ struct TakeDescription
     juce::File folder;
     juce::String sessionName; // as the user gave it: the metadata carries it unchanged
     juce::String takeStem; // "<safe session>_<YYYYMMDD_HHMMSS>[-N]", shared by every file
+    int maxNameBytes = FileNames::maxFileNameBytes; // the longest name the take's folders take
     juce::String frameRate; // the project's, or ProjectDef::defaultFrameRate
     int sampleRate = 48000;
     int splitMinutes = 0; // 0: one file per track

@@ -347,7 +347,7 @@ juce::File TrackFileWriter::nextFreeFile (int partNumber) const
         return first;
 
     for (int n = 2;; ++n)
-        if (const auto next = first.getSiblingFile (FileNames::continuationOf (first.getFileName(), n)); ! next.exists())
+        if (const auto next = first.getSiblingFile (FileNames::continuationOf (first.getFileName(), n, take.maxNameBytes)); ! next.exists())
             return next;
 }
 

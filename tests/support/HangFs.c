@@ -5,7 +5,10 @@
    external drive does:  molvane_hang_fs BACKING MOUNTPOINT
    Mounts BACKING at MOUNTPOINT (FUSE, in the foreground) and passes every
    call through, until SIGUSR1: from then on every call waits, without an
-   answer, until SIGUSR2. Unmount with fusermount3 -u (or SIGTERM). */
+   answer, until SIGUSR2. Unmount with fusermount3 -u (or SIGTERM).
+   With MOLVANE_HANG_FS_NAME_MAX, names are limited to that many bytes, as on
+   file systems that hold less than 255 (an encrypted home folder: 143): the
+   volume says so, and a longer name is refused ("name too long"). */
 #define FUSE_USE_VERSION 31
 #define _GNU_SOURCE
 #include <dirent.h>
@@ -23,6 +26,13 @@
 
 static const char* backing;
 static volatile sig_atomic_t hung;
+static long nameMax = NAME_MAX;
+
+static int isTooLong (const char* relative)
+{
+    const char* name = strrchr (relative, '/');
+    return (long) strlen (name != NULL ? name + 1 : relative) > nameMax;
+}
 
 static void hang (int signal) { hung = signal == SIGUSR1; }
 
@@ -39,8 +49,8 @@ static void real (char* path, const char* relative)
 }
 
 #define PATH_OF(relative) \
-    answerLater(); \
-    char path[PATH_MAX]; \
+    answerLater();        \
+    char path[PATH_MAX];  \
     real (path, relative)
 
 #define RESULT(call) return (call) < 0 ? -errno : 0
@@ -57,6 +67,9 @@ static void* start (struct fuse_conn_info* connection, struct fuse_config* confi
 
 static int getAttributes (const char* relative, struct stat* info, struct fuse_file_info* file)
 {
+    if (isTooLong (relative))
+        return -ENAMETOOLONG;
+
     answerLater();
 
     if (file != NULL)
@@ -83,11 +96,37 @@ static int readFolder (const char* relative, void* buffer, fuse_fill_dir_t fill,
     return 0;
 }
 
-static int makeFolder (const char* relative, mode_t mode) { PATH_OF (relative); RESULT (mkdir (path, mode)); }
-static int removeFile (const char* relative) { PATH_OF (relative); RESULT (unlink (path)); }
-static int removeFolder (const char* relative) { PATH_OF (relative); RESULT (rmdir (path)); }
-static int changeMode (const char* relative, mode_t mode, struct fuse_file_info* file) { (void) file; PATH_OF (relative); RESULT (chmod (path, mode)); }
-static int access_ (const char* relative, int mask) { PATH_OF (relative); RESULT (access (path, mask)); }
+static int makeFolder (const char* relative, mode_t mode)
+{
+    PATH_OF (relative);
+
+    if (isTooLong (relative))
+        return -ENAMETOOLONG;
+
+    RESULT (mkdir (path, mode));
+}
+
+static int removeFile (const char* relative)
+{
+    PATH_OF (relative);
+    RESULT (unlink (path));
+}
+static int removeFolder (const char* relative)
+{
+    PATH_OF (relative);
+    RESULT (rmdir (path));
+}
+static int changeMode (const char* relative, mode_t mode, struct fuse_file_info* file)
+{
+    (void) file;
+    PATH_OF (relative);
+    RESULT (chmod (path, mode));
+}
+static int access_ (const char* relative, int mask)
+{
+    PATH_OF (relative);
+    RESULT (access (path, mask));
+}
 
 static int rename_ (const char* from, const char* to, unsigned int flags)
 {
@@ -134,6 +173,10 @@ static int open_ (const char* relative, struct fuse_file_info* file)
 static int create (const char* relative, mode_t mode, struct fuse_file_info* file)
 {
     PATH_OF (relative);
+
+    if (isTooLong (relative))
+        return -ENAMETOOLONG;
+
     const int fd = open (path, file->flags, mode);
 
     if (fd < 0)
@@ -159,7 +202,18 @@ static int write_ (const char* relative, const char* buffer, size_t size, off_t 
     return n < 0 ? -errno : (int) n;
 }
 
-static int volume (const char* relative, struct statvfs* info) { PATH_OF (relative); RESULT (statvfs (path, info)); }
+static int volume (const char* relative, struct statvfs* info)
+{
+    PATH_OF (relative);
+
+    if (statvfs (path, info) < 0)
+        return -errno;
+
+    if ((long) info->f_namemax > nameMax)
+        info->f_namemax = (unsigned long) nameMax;
+
+    return 0;
+}
 
 static int release (const char* relative, struct fuse_file_info* file)
 {
@@ -215,6 +269,10 @@ int main (int argc, char** argv)
         return 2;
 
     backing = resolved;
+
+    if (getenv ("MOLVANE_HANG_FS_NAME_MAX") != NULL)
+        nameMax = atol (getenv ("MOLVANE_HANG_FS_NAME_MAX"));
+
     struct sigaction action;
     memset (&action, 0, sizeof action);
     action.sa_handler = hang;

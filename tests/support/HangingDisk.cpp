@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HangingDisk.h"
 
+#include <climits>
 #include <csignal>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -18,7 +19,7 @@ bool isMountPoint (const juce::File& folder)
 }
 } // namespace
 
-HangingDisk::HangingDisk()
+HangingDisk::HangingDisk (int nameMax)
 {
     const auto backing = folder.get().getChildFile ("backing");
     backing.createDirectory();
@@ -27,7 +28,7 @@ HangingDisk::HangingDisk()
     if (::access ("/dev/fuse", R_OK | W_OK) != 0)
         return;
 
-    server = std::make_unique<SpawnedProgram> (juce::StringArray { MOLVANE_HANG_FS, backing.getFullPathName(), get().getFullPathName() });
+    server = std::make_unique<SpawnedProgram> (juce::StringArray { "env", "MOLVANE_HANG_FS_NAME_MAX=" + juce::String (nameMax > 0 ? nameMax : NAME_MAX), MOLVANE_HANG_FS, backing.getFullPathName(), get().getFullPathName() });
 
     for (int waited = 0; waited < 5000 && ! mounted; waited += 10)
     {

@@ -9,11 +9,12 @@
 
 /** A folder on a file system of its own (molvane_hang_fs, FUSE; needs root)
     that can stop answering, as a network share or a stalled drive does:
-    after hang() every call on it waits until answer(). Unmounted afterwards. */
+    after hang() every call on it waits until answer(). With `nameMax`, its
+    names are limited to that many bytes. Unmounted afterwards. */
 class HangingDisk final
 {
 public:
-    HangingDisk();
+    explicit HangingDisk (int nameMax = 0);
     ~HangingDisk();
 
     juce::File get() const { return folder.get().getChildFile ("mounted"); }
