@@ -8,6 +8,8 @@
 #include "wav/Pcm24.h"
 #include "wav/WaveChunks.h"
 
+#include <utility>
+
 TrackFileWriter::TrackFileWriter (const TakeDescription& t, const TakeDescription::Track& tr, Counters& c, std::vector<char>& buffer, FileSyncer& s)
     : take (t),
       track (tr),
@@ -134,7 +136,10 @@ void TrackFileWriter::drain (bool final, juce::uint32 nowMs)
         }
 
         counters.bytesWritten.fetch_add (count * RecordingFormat::bytesPerSample, std::memory_order_relaxed);
-        failedSinceLastWrite = false;
+
+        if (std::exchange (failedSinceLastWrite, false))
+            counters.tracksFailing.fetch_sub (1, std::memory_order_relaxed);
+
         samplesInFile += count;
         ready -= count;
     }
@@ -244,9 +249,6 @@ bool TrackFileWriter::openFile (juce::uint32 nowMs)
         return false;
     }
 
-    if (failing)
-        counters.tracksFailing.fetch_sub (1, std::memory_order_relaxed);
-
     failing = false;
     synced = syncer.add (wav->descriptor(), take.folder);
 
@@ -307,11 +309,15 @@ void TrackFileWriter::finishHistory()
 }
 
 // A retry that fails again loses nothing more: the failures count once
-// until a piece has been written again.
+// until a piece has been written again, and the track counts as failing
+// until then.
 void TrackFileWriter::countFailure()
 {
     if (! failedSinceLastWrite)
+    {
+        counters.tracksFailing.fetch_add (1, std::memory_order_relaxed);
         counters.writeErrors.fetch_add (1, std::memory_order_relaxed);
+    }
 
     failedSinceLastWrite = true;
 }
@@ -329,10 +335,6 @@ void TrackFileWriter::fail (juce::uint32 nowMs)
     }
 
     closeFile (false);
-
-    if (! failing)
-        counters.tracksFailing.fetch_add (1, std::memory_order_relaxed);
-
     failing = true;
     retryAt = nowMs + retryMs;
 }

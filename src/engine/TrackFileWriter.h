@@ -43,7 +43,7 @@ public:
         std::atomic<juce::int64> bytesWritten { 0 };
         std::atomic<int> writeErrors { 0 };
         std::atomic<int> highestPart { 1 };
-        std::atomic<int> tracksFailing { 0 }; // whose last write or open failed
+        std::atomic<int> tracksFailing { 0 }; // that failed and have not written a piece since
         juce::StringArray continuations; // files tracks went on in after a failure: the disk thread's, read once it has ended
     };
 
