@@ -1,5 +1,6 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "engine/RecordingFormat.h"
 #include "support/DiskRig.h"
 #include "support/TestFiles.h"
 
@@ -53,6 +54,9 @@ TEST (PreRecord, ATakeBeginsWithWhatCameBeforeRecAsFarAsTheDeviceRan)
         rig.feeder.feed (400);
         rig.engine.stopRecording();
         rig.engine.waitUntilFinished();
+
+        // The pre-record's bytes count among the take's.
+        EXPECT_EQ (rig.engine.figuresOf (DestinationRole::output).bytesWritten, (2 * (held + 1000) + 400) * RecordingFormat::bytesPerSample);
 
         for (const auto& [track, channel] : { std::pair { "A", 0 }, std::pair { "B", 2 } })
         {

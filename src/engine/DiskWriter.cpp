@@ -57,23 +57,19 @@ bool DiskWriter::aRingHasAChunk() const noexcept
     return false;
 }
 
-// One piece of each track's pre-record in turn, until a ring has a chunk to
-// write again; true while some is left.
+// One piece of each track's pre-record in turn, going on where the last
+// pass stopped so that every track's pre-record moves alike, until a ring
+// has a chunk to write again; true while some is left.
 bool DiskWriter::writeHistoryWhileRingsWait()
 {
     const auto passEnd = juce::Time::getMillisecondCounter() + (juce::uint32) historyPassMs;
 
-    for (bool written = true; written;)
+    for (size_t idle = 0; idle < tracks.size(); historyTurn = (historyTurn + 1) % tracks.size())
     {
-        written = false;
+        if (aRingHasAChunk() || threadShouldExit() || (juce::int32) (juce::Time::getMillisecondCounter() - passEnd) >= 0)
+            return historyWaiting() > 0;
 
-        for (auto& track : tracks)
-        {
-            if (aRingHasAChunk() || threadShouldExit() || (juce::int32) (juce::Time::getMillisecondCounter() - passEnd) >= 0)
-                return historyWaiting() > 0;
-
-            written = track->writeHistoryPiece() || written;
-        }
+        idle = tracks[historyTurn]->writeHistoryPiece() ? 0 : idle + 1;
     }
 
     return false;

@@ -66,6 +66,7 @@ private:
     std::vector<char> chunk; // the samples of one write, packed as the files hold them
     FileSyncer syncer; // forces the files to the disk; outlives the writers, which hand it their files
     std::vector<std::unique_ptr<TrackFileWriter>> tracks; // one per track of the take, same order
+    size_t historyTurn = 0; // the track whose piece of pre-record comes next
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DiskWriter)
 };

@@ -292,7 +292,9 @@ bool TrackFileWriter::writeHistoryPiece()
     // A disk that refuses the room it set aside is gone: the rest stays zeros.
     const auto written = wav->fill (historyTaken, chunk.data(), n);
 
-    if (! written)
+    if (written)
+        counters.bytesWritten.fetch_add (n * RecordingFormat::bytesPerSample, std::memory_order_relaxed);
+    else
         countFailure();
 
     historyTaken = written ? historyTaken + n : historyLength;
