@@ -290,7 +290,7 @@ bool TrackFileWriter::writeHistoryPiece()
     Pcm24::pack (source, chunk.data(), n);
 
     // A disk that refuses the room it set aside is gone: the rest stays zeros.
-    const auto written = wav->fill (historyTaken, chunk.data(), n);
+    const auto written = wav->writeReserved (historyTaken, chunk.data(), n);
 
     if (written)
         counters.bytesWritten.fetch_add (n * RecordingFormat::bytesPerSample, std::memory_order_relaxed);

@@ -7,6 +7,23 @@
 #include <mutex>
 #include <thread>
 
+namespace
+{
+template <typename Condition>
+bool pollUntil (Condition&& condition, int timeoutMs)
+{
+    for (int waited = 0; ! condition(); waited += FolderWatch::waitStepMs)
+    {
+        if (waited >= timeoutMs)
+            return false;
+
+        juce::Thread::sleep (FolderWatch::waitStepMs);
+    }
+
+    return true;
+}
+} // namespace
+
 /** What the watch and its thread share. `folder` and `generation` under
     `lock`; the figures are written by the thread and read anywhere
     (sequentially consistent: the look's figures before `lookedGeneration`). */
@@ -16,12 +33,14 @@ struct FolderWatch::Shared
     std::condition_variable wake;
     juce::File folder;
     juce::uint64 generation = 0; // counts the folders set
+    juce::uint64 requests = 0; // counts the looks asked for at once
     bool ended = false;
 
     std::atomic<juce::uint32> busySinceMs { 0 }; // a look in progress since then; 0: none
     std::atomic<bool> exists { false };
     std::atomic<juce::int64> freeBytes { 0 };
     std::atomic<juce::uint64> lookedGeneration { 0 }; // the folder the last look that came back was of
+    std::atomic<juce::uint64> looksDone { 0 }; // counts the looks that came back
 
     void run();
 };
@@ -34,6 +53,7 @@ void FolderWatch::Shared::run()
     {
         const auto target = folder;
         const auto lookingAt = generation;
+        const auto asked = requests;
         held.unlock();
 
         if (target != juce::File())
@@ -47,9 +67,10 @@ void FolderWatch::Shared::run()
         }
 
         lookedGeneration.store (lookingAt);
+        looksDone.fetch_add (1);
         held.lock();
         wake.wait_for (held, std::chrono::milliseconds (lookEveryMs), [&]
-                       { return ended || generation != lookingAt; });
+                       { return ended || generation != lookingAt || requests != asked; });
     }
 }
 
@@ -103,15 +124,25 @@ FolderWatch::Look FolderWatch::lastLook() const
     return look;
 }
 
-bool FolderWatch::waitForLook (int timeoutMs) const
+// A look under way when asked counts too: it comes back after the question.
+bool FolderWatch::answersWithin (int timeoutMs) const
 {
-    for (int waited = 0; ! lastLook().looked; waited += 5)
-    {
-        if (waited >= timeoutMs)
-            return false;
+    const auto before = shared->looksDone.load();
 
-        juce::Thread::sleep (5);
+    {
+        const std::lock_guard<std::mutex> held (shared->lock);
+        ++shared->requests;
     }
 
-    return true;
+    shared->wake.notify_all();
+    return pollUntil ([this, before]
+                      { return shared->looksDone.load() != before; },
+                      timeoutMs);
+}
+
+bool FolderWatch::waitForLook (int timeoutMs) const
+{
+    return pollUntil ([this]
+                      { return lastLook().looked; },
+                      timeoutMs);
 }

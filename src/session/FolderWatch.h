@@ -23,6 +23,7 @@ class FolderWatch final
 public:
     static constexpr int lookEveryMs = 500;
     static constexpr juce::uint32 notAnsweringMs = 2000;
+    static constexpr int waitStepMs = 5;
 
     struct Look
     {
@@ -43,6 +44,11 @@ public:
     /** Blocks until a look at the folder now set has come back, at most
         `timeoutMs`; false if none has. */
     bool waitForLook (int timeoutMs) const;
+
+    /** Asks for a look at once and blocks until one comes back, at most
+        `timeoutMs`: false when the folder's file system does not answer now
+        (before the next look would find it out). */
+    bool answersWithin (int timeoutMs) const;
 
 private:
     struct Shared;

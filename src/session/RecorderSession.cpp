@@ -290,7 +290,9 @@ const RecorderSession::MirrorAbsence* RecorderSession::whyNoMirror() const
     if (mirrorDirectory == juce::File())
         return nullptr;
 
-    if (! mirrorWatch.lastLook().answering)
+    // One that stopped answering since the last look must not hold up REC
+    // in the folder work that follows.
+    if (! mirrorWatch.lastLook().answering || ! mirrorWatch.answersWithin (recLookWaitMs))
         return &mirrorNotAnswering;
 
     if (engine.isMirrorWriting())

@@ -252,6 +252,7 @@ private:
     /** At REC, how long a mirror chosen a moment ago may take for its first
         look (the message thread waits no longer on any folder). */
     static constexpr int firstLookWaitMs = 200;
+    static constexpr int recLookWaitMs = 500; // a mirror whose look takes longer at REC is left out as not answering
 
     /** After a take that looked live has been quiet long enough, so that its
         last writes are older than the live interval for certain. */

@@ -68,6 +68,48 @@ struct SessionRig
 
 const juce::String refusal ("Not enough free disk space for 10 minutes of recording.");
 const juce::String warning ("Free disk space is below the estimate for 8 hours. Recording will start, but keep an eye on the disk warning.");
+
+/** A session of two tracks recording into a temporary folder, its mirror on a
+    file system that can stop answering (FUSE: needs root). */
+struct HungMirrorRig
+{
+    HungMirrorRig()
+    {
+        rig->session.setOutputDirectory (temp.get());
+        mirrorSet = disk.mounted && rig->session.setMirrorDirectory (disk.get());
+    }
+
+    HangingDisk disk;
+    TempFolder temp;
+    std::unique_ptr<SessionRig> rig = std::make_unique<SessionRig> (48000.0, 2, 2);
+    bool mirrorSet = false;
+};
+
+/** How many milliseconds `step` took. Should it wait on the hung mirror, the
+    mirror answers after 8 s, so that a failing test ends. */
+template <typename Step>
+double timedWithRescue (HangingDisk& disk, Step&& step)
+{
+    std::atomic<bool> done { false };
+    std::thread rescue ([&]
+                        {
+                            for (int waited = 0; waited < 8000; waited += 10)
+                            {
+                                if (done.load())
+                                    return;
+
+                                juce::Thread::sleep (10);
+                            }
+
+                            disk.answer(); });
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    step();
+    const auto took = juce::Time::getMillisecondCounterHiRes() - start;
+    done.store (true);
+    rescue.join();
+    return took;
+}
 } // namespace
 
 TEST (RecorderSession, StartPolicyRefusesWarnsOrStartsByTimeLeftOnTheVolume)
@@ -284,13 +326,10 @@ TEST (RecorderSession, AMirrorThatStopsAnsweringHoldsUpNeitherStopNorTheNextTake
     if (::geteuid() != 0)
         GTEST_SKIP() << "mounting a FUSE file system needs root";
 
-    HangingDisk disk;
-    ASSERT_TRUE (disk.mounted);
-    TempFolder temp;
-    SessionRig rig (48000.0, 2, 2);
-    auto& session = rig.session;
-    session.setOutputDirectory (temp.get());
-    ASSERT_TRUE (session.setMirrorDirectory (disk.get()));
+    HungMirrorRig hung;
+    ASSERT_TRUE (hung.mirrorSet);
+    auto& [disk, temp, rig, mirrorSet] = hung;
+    auto& session = rig->session;
     ASSERT_TRUE (session.execute (RecorderCommand::start (screenSource)).succeeded());
     EngineFeeder feeder (session.getEngine(), 2, 512);
     feeder.feed (48000);
@@ -300,12 +339,8 @@ TEST (RecorderSession, AMirrorThatStopsAnsweringHoldsUpNeitherStopNorTheNextTake
     disk.hang();
     feeder.feed (48000);
     pump (300);
-    const auto timed = [] (auto&& step)
-    {
-        const auto start = juce::Time::getMillisecondCounterHiRes();
-        step();
-        return juce::Time::getMillisecondCounterHiRes() - start;
-    };
+    const auto timed = [&disk = disk] (auto&& step)
+    { return timedWithRescue (disk, step); };
 
     EXPECT_LT (timed ([&]
                       { EXPECT_TRUE (session.execute (RecorderCommand::stop (screenSource)).succeeded()); }),
@@ -347,6 +382,33 @@ TEST (RecorderSession, AMirrorThatStopsAnsweringHoldsUpNeitherStopNorTheNextTake
     EXPECT_TRUE (settledText (disk.get().getChildFile (mirrored[0].getFileName().upToLastOccurrenceOf ("_Track", false, false) + ".log")).contains ("mirror still writing"));
 }
 
+// A mirror that stops answering a moment before REC, too soon for its watch
+// to have seen it: REC still starts at once, without it (it used to wait in
+// the mirror's folder work for as long as it hung: here until a rescue
+// answers after 8 s).
+TEST (RecorderSession, AMirrorThatStopsAnsweringJustBeforeRecIsLeftOutAtOnce)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a FUSE file system needs root";
+
+    HungMirrorRig hung;
+    ASSERT_TRUE (hung.mirrorSet);
+    auto& session = hung.rig->session;
+    pump (300);
+    hung.disk.hang();
+
+    CommandOutcome outcome;
+    EXPECT_LT (timedWithRescue (hung.disk, [&]
+                                { outcome = session.execute (RecorderCommand::start (screenSource)); }),
+               1000.0);
+    hung.disk.answer();
+
+    EXPECT_EQ (outcome.result, CommandOutcome::Result::warned);
+    EXPECT_TRUE (outcome.reason.endsWith (RecorderSession::mirrorNotAnswering.told)) << outcome.reason;
+    EXPECT_FALSE (session.getEngine().hasMirror());
+    finishTake (session);
+}
+
 // Quitting without waiting for a mirror that does not answer: the session
 // ends at once (it used to wait for the mirror for as long as it hung: here
 // until a rescue answers after 8 s), and the log says what was left.
@@ -355,13 +417,10 @@ TEST (RecorderSession, AMirrorLeftWritingAtTheEndIsNotWaitedForAndTheLogSaysSo)
     if (::geteuid() != 0)
         GTEST_SKIP() << "mounting a FUSE file system needs root";
 
-    HangingDisk disk;
-    ASSERT_TRUE (disk.mounted);
-    TempFolder temp;
-    auto rig = std::make_unique<SessionRig> (48000.0, 2, 2);
+    HungMirrorRig hung;
+    ASSERT_TRUE (hung.mirrorSet);
+    auto& [disk, temp, rig, mirrorSet] = hung;
     auto& session = rig->session;
-    session.setOutputDirectory (temp.get());
-    ASSERT_TRUE (session.setMirrorDirectory (disk.get()));
     ASSERT_TRUE (session.execute (RecorderCommand::start (screenSource)).succeeded());
     EngineFeeder feeder (session.getEngine(), 2, 512);
     feeder.feed (48000);
@@ -374,20 +433,12 @@ TEST (RecorderSession, AMirrorLeftWritingAtTheEndIsNotWaitedForAndTheLogSaysSo)
     ASSERT_TRUE (session.isMirrorWriting());
     const auto log = temp.get().getChildFile (session.getEngine().getTake().takeStem + ".log");
 
-    std::atomic<bool> ended { false };
-    std::thread rescue ([&]
-                        {
-                            for (int waited = 0; waited < 8000 && ! ended.load(); waited += 10)
-                                juce::Thread::sleep (10);
-
-                            disk.answer(); });
-
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    session.leaveTheMirrorWriting();
-    rig.reset();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
-    ended.store (true);
-    rescue.join();
+    EXPECT_LT (timedWithRescue (disk, [&session, &rig = rig]
+                                {
+                                    session.leaveTheMirrorWriting();
+                                    rig.reset(); }),
+               1000.0);
+    disk.answer();
 
     const auto text = settledText (log);
     EXPECT_TRUE (text.contains ("the program ended while the mirror still wrote this take")) << text;

@@ -99,7 +99,7 @@ bool WavFile::reserve (int count)
     return true;
 }
 
-bool WavFile::fill (juce::int64 first, const char* bytes, int count)
+bool WavFile::writeReserved (juce::int64 first, const char* bytes, int count)
 {
     jassert (first + count <= numSamples);
     return openedOk() && writeAt (fd, header.getSize() + first * RecordingFormat::bytesPerSample, bytes, (size_t) count * RecordingFormat::bytesPerSample);

@@ -40,7 +40,7 @@ public:
     /** Appends `numSamples` samples of `bytes` (RecordingFormat::bytesPerSample each). */
     bool append (const char* bytes, int numSamples);
 
-    /** Makes room for the next `numSamples` samples, which fill() writes
+    /** Makes room for the next `numSamples` samples, which writeReserved() writes
         later: the disk sets the space aside at once (a full disk refuses it
         here, not then), and the header counts them from now on, as zeros
         until they are written. */
@@ -48,7 +48,7 @@ public:
 
     /** Writes `numSamples` samples of `bytes` from sample `first` of the file
         into room reserve() made. */
-    bool fill (juce::int64 first, const char* bytes, int numSamples);
+    bool writeReserved (juce::int64 first, const char* bytes, int numSamples);
 
     juce::int64 getNumSamples() const noexcept { return numSamples; }
 
