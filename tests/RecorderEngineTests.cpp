@@ -111,6 +111,68 @@ TEST (RecorderEngine, WaveformColumnsSummariseEach512SamplesFromZero)
     EXPECT_EQ (wave->columns[2].max, 0.5f); // column 2050 replaced column 2
 }
 
+// An over is a run of 3 samples at or above -0.1 dBFS, either polarity, also
+// across a block's end; a run counts once, and REC clears the count.
+TEST (RecorderEngine, OversAreRunsAtDigitalFullScaleAndLatchUntilTheNextTake)
+{
+    constexpr float over = 0.9886f, under = 0.9772f; // -0.1 and -0.2 dBFS
+
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<juce::int64, float>> samples; // frame and value; silence elsewhere
+        int overs;
+    };
+
+    const std::vector<Case> cases {
+        { "three at -0.1 dBFS", { { 100, over }, { 101, over }, { 102, over } }, 1 },
+        { "two at full scale", { { 100, 1.0f }, { 101, 1.0f } }, 0 },
+        { "a long run at -0.2 dBFS", { { 100, under }, { 101, under }, { 102, under }, { 103, under } }, 0 },
+        { "negative full scale", { { 7, -1.0f }, { 8, -1.0f }, { 9, -1.0f } }, 1 },
+        { "across a block's end", { { 254, 1.0f }, { 255, 1.0f }, { 256, 1.0f } }, 1 },
+        { "two runs", { { 10, 1.0f }, { 11, 1.0f }, { 12, 1.0f }, { 400, over }, { 401, over }, { 402, -over } }, 2 },
+        { "a broken run", { { 10, 1.0f }, { 11, 1.0f }, { 13, 1.0f }, { 14, 1.0f } }, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        RecorderEngine engine;
+        FakeAudioDevice device (48000.0, 256, 2);
+        engine.audioDeviceAboutToStart (&device);
+        engine.loadProject (projectWith ({ { "A", 0, true }, { "B", 1, true } }));
+        EngineFeeder (engine, 2, 256, [&c] (int channel, juce::int64 frame)
+                      {
+                          for (const auto& [at, value] : c.samples)
+                              if (channel == 0 && at == frame)
+                                  return value;
+
+                          return 0.0f; })
+            .feed (512);
+        EXPECT_EQ (engine.oversOf (0), c.overs);
+        EXPECT_EQ (engine.oversOf (1), 0);
+    }
+
+    // A long run at full scale is one over; it stays until cleared or REC.
+    TempFolder temp;
+    RecorderEngine engine;
+    FakeAudioDevice device (48000.0, 256, 1);
+    engine.audioDeviceAboutToStart (&device);
+    engine.loadProject (projectWith ({ { "A", 0, true } }));
+    feedConstant (engine, 1, 256, 1.0f);
+    feedConstant (engine, 1, 256, 1.0f);
+    feedConstant (engine, 1, 256, 0.1f);
+    EXPECT_EQ (engine.oversOf (0), 1);
+    engine.clearOvers (0);
+    EXPECT_EQ (engine.oversOf (0), 0);
+    feedConstant (engine, 1, 256, -1.0f);
+    EXPECT_EQ (engine.oversOf (0), 1);
+    engine.startRecording ({ temp.get(), "Overs" });
+    EXPECT_EQ (engine.oversOf (0), 0);
+    engine.stopRecording();
+    engine.waitUntilFinished();
+}
+
 TEST (RecorderEngine, RingAcceptsABlockThatFitsExactlyAndDropsOneThatDoesNot)
 {
     TempFolder temp;

@@ -302,6 +302,9 @@ void RecorderEngine::describeTake (const TakeSettings& settings, bool mirrored, 
     samplesRecorded.fetch_add (take.preRecordSamples);
 
     for (int i = 0; i < count; ++i)
+        meters.clearOvers (i);
+
+    for (int i = 0; i < count; ++i)
         meters.waveform (i).startTake ((juce::uint32) (take.preRecordSamples + WaveformBuffer::samplesPerColumn - 1) / WaveformBuffer::samplesPerColumn);
 
     take.started = juce::Time::getCurrentTime() - juce::RelativeTime::seconds ((double) take.preRecordSamples / juce::jmax (1, take.sampleRate));
@@ -388,6 +391,19 @@ float RecorderEngine::getPPMLevel (int slot) const
 float RecorderEngine::getVULevel (int slot) const
 {
     return isValidSlot (slot) ? meters.vu (slot) : 0.0f;
+}
+
+int RecorderEngine::oversOf (int slot) const
+{
+    return isValidSlot (slot) ? meters.overs (slot) : 0;
+}
+
+void RecorderEngine::clearOvers (int slot)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (isValidSlot (slot))
+        meters.clearOvers (slot);
 }
 
 WaveformBuffer* RecorderEngine::getWaveformBuffer (int slot)

@@ -182,6 +182,12 @@ public:
     juce::String getTrackName (int slot) const;
     float getPPMLevel (int slot) const;
     float getVULevel (int slot) const;
+
+    /** The track's overs (see TrackMeters) since they were last cleared: by
+        clearOvers (message thread) or by the start of a take. */
+    int oversOf (int slot) const;
+    void clearOvers (int slot);
+
     WaveformBuffer* getWaveformBuffer (int slot);
     const WaveformBuffer* getWaveformBuffer (int slot) const;
     TrackRingBuffer* getRingBuffer (int slot); // test and measuring hook: for a consumer while no disk writer runs

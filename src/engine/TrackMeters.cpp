@@ -51,6 +51,24 @@ void TrackMeters::resetLevels (int slot) noexcept
     level.vuState = 0.0f;
 }
 
+// Only a block that reaches the over level is looked at sample by sample.
+void TrackMeters::countOvers (Levels& level, const float* input, int numSamples, float blockPeak) noexcept
+{
+    if (blockPeak < overLevel)
+    {
+        level.overRun = 0;
+        return;
+    }
+
+    for (int j = 0; j < numSamples; ++j)
+    {
+        level.overRun = std::abs (input[j]) >= overLevel ? juce::jmin (level.overRun + 1, overRunSamples + 1) : 0;
+
+        if (level.overRun == overRunSamples)
+            level.overs.fetch_add (1, std::memory_order_relaxed);
+    }
+}
+
 void TrackMeters::meter (int slot, const float* input, int numSamples) noexcept
 {
     auto& level = levels[(size_t) slot];
@@ -59,6 +77,7 @@ void TrackMeters::meter (int slot, const float* input, int numSamples) noexcept
     // The block is scanned once per waveform column it touches; the column
     // extremes also give the block's peak. Columns start from 0 on both sides.
     float peak = level.ppm.load (std::memory_order_relaxed) * std::pow (ppmDecay, (float) numSamples);
+    float blockPeak = 0.0f;
 
     for (int j = 0; j < numSamples;)
     {
@@ -66,7 +85,7 @@ void TrackMeters::meter (int slot, const float* input, int numSamples) noexcept
         const auto range = juce::FloatVectorOperations::findMinAndMax (input + j, n);
         wave.bucketHigh = juce::jmax (wave.bucketHigh, range.getEnd());
         wave.bucketLow = juce::jmax (wave.bucketLow, -range.getStart());
-        peak = juce::jmax (peak, range.getEnd(), -range.getStart());
+        blockPeak = juce::jmax (blockPeak, range.getEnd(), -range.getStart());
         wave.bucketCount += n;
         j += n;
 
@@ -81,7 +100,8 @@ void TrackMeters::meter (int slot, const float* input, int numSamples) noexcept
         }
     }
 
-    level.ppm.store (peak, std::memory_order_relaxed);
+    level.ppm.store (juce::jmax (peak, blockPeak), std::memory_order_relaxed);
+    countOvers (level, input, numSamples, blockPeak);
 
     // A zero-length block leaves the VU where it is.
     if (numSamples > 0)

@@ -9,8 +9,13 @@
 #include <atomic>
 #include <memory>
 
-/** Every track slot's peak (PPM) and VU level and its waveform overview, made
-    by the audio callback from each block it hears.
+/** Every track slot's peak (PPM) and VU level, its overs and its waveform
+    overview, made by the audio callback from each block it hears.
+
+    An over is a run of at least overRunSamples consecutive samples at or
+    above overLevel (-0.1 dBFS), the usual sign that the input reached
+    digital full scale; runs carry across blocks. Each run counts once, and
+    the count stays until the message thread clears it.
 
     Threads and orders: meter() on the audio thread; levels are relaxed stores
     there and relaxed loads anywhere; the waveforms follow WaveformBuffer. The
@@ -27,6 +32,10 @@ public:
     static constexpr float ppmFallSeconds = 1.5f;
     static constexpr float vuIntegrationSeconds = 0.3f;
 
+    /** -0.1 dBFS, and the run of samples there that makes an over. */
+    static constexpr float overLevel = 0.98855309f;
+    static constexpr int overRunSamples = 3;
+
     /** All waveform memory is made here, zero-filled. */
     TrackMeters();
 
@@ -40,6 +49,12 @@ public:
     void resetLevels (int slot) noexcept;
 
     float ppm (int slot) const noexcept { return levels[(size_t) slot].ppm.load (std::memory_order_relaxed); }
+
+    /** Overs since the slot's were last cleared; any thread. */
+    int overs (int slot) const noexcept { return levels[(size_t) slot].overs.load (std::memory_order_relaxed); }
+
+    /** The message thread: the slot's overs back to none. */
+    void clearOvers (int slot) noexcept { levels[(size_t) slot].overs.store (0, std::memory_order_relaxed); }
     float vu (int slot) const noexcept { return levels[(size_t) slot].vu.load (std::memory_order_relaxed); }
     WaveformBuffer& waveform (int slot) noexcept { return *waveforms[(size_t) slot]; }
     const WaveformBuffer& waveform (int slot) const noexcept { return *waveforms[(size_t) slot]; }
@@ -50,7 +65,11 @@ private:
         std::atomic<float> ppm { 0.0f };
         std::atomic<float> vu { 0.0f };
         float vuState = 0.0f; // the audio thread's smoother state; equals vu after each block
+        std::atomic<int> overs { 0 }; // the audio thread adds, the message thread clears (relaxed)
+        int overRun = 0; // the audio thread's: samples at the over level that ended the last block
     };
+
+    static void countOvers (Levels& level, const float* input, int numSamples, float blockPeak) noexcept;
 
     std::array<Levels, slots> levels;
     std::array<std::unique_ptr<WaveformBuffer>, slots> waveforms;

@@ -72,7 +72,8 @@ juce::var tracks (const SessionSnapshot& picture)
                             { "inputChannel", track.inputChannel + 1 },
                             { "armed", track.armed },
                             { "input", track.hasInput },
-                            { "peak", track.peak } }));
+                            { "peak", track.peak },
+                            { "overs", track.overs } }));
 
     return list;
 }

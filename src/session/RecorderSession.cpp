@@ -508,6 +508,11 @@ StatusText::SafetyInputs RecorderSession::safetyInputs() const
     inputs.segmentIndex = output.segmentIndex;
     inputs.finishingSeconds = isFinishing() ? engine.secondsToFinish() : -1.0;
     inputs.tracksWithoutInput = engine.armedTracksWithoutInput();
+
+    for (int slot = 0; slot < engine.trackCount(); ++slot)
+        if (engine.oversOf (slot) > 0)
+            inputs.overTracks.add (slot + 1);
+
     inputs.audioMissing = watchdog.isAudioMissing();
     inputs.xRuns = watchdog.xRunsInTake();
     inputs.deviceLost = isDeviceLost();
@@ -626,7 +631,7 @@ SessionSnapshot RecorderSession::makePicture() const
     picture.newestMarkers.assign (markers.end() - juce::jmin ((std::ptrdiff_t) markersPictured, (std::ptrdiff_t) markers.size()), markers.end());
 
     for (int slot = 0; slot < engine.trackCount(); ++slot)
-        picture.tracks.push_back ({ slot + 1, engine.getTrackName (slot), engine.inputChannelOf (slot), engine.isArmed (slot), engine.hasInput (slot), engine.getPPMLevel (slot) });
+        picture.tracks.push_back ({ slot + 1, engine.getTrackName (slot), engine.inputChannelOf (slot), engine.isArmed (slot), engine.hasInput (slot), engine.getPPMLevel (slot), engine.oversOf (slot) });
 
     return picture;
 }

@@ -33,6 +33,7 @@ struct SessionSnapshot final
         bool armed = false;
         bool hasInput = false; // its input is among the device's active ones
         float peak = 0.0f; // linear, 1 = full scale
+        int overs = 0; // since cleared (or since REC): runs at digital full scale
     };
 
     juce::int64 serial = 0; // grows by one with every picture

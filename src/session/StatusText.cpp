@@ -70,6 +70,18 @@ namespace
 
         return {};
     }
+
+    // "3, 17, 97", or "3, 17, 97, 98 +5" past namedTracksMost.
+    juce::String trackList (const juce::Array<int>& numbers)
+    {
+        juce::StringArray named;
+
+        for (int i = 0; i < juce::jmin (numbers.size(), namedTracksMost); ++i)
+            named.add (juce::String (numbers[i]));
+
+        const auto rest = numbers.size() - named.size();
+        return named.joinIntoString (", ") + (rest > 0 ? " +" + juce::String (rest) : juce::String());
+    }
 } // namespace
 
 std::vector<std::pair<juce::String, juce::Colour>> safetyConditions (const SafetyInputs& in)
@@ -87,6 +99,7 @@ std::vector<std::pair<juce::String, juce::Colour>> safetyConditions (const Safet
     add (in.diskStalled, "DISK STALLED", red);
     add (in.droppedSamples >= 1, "DROPS " + juce::String (in.droppedSamples), red);
     add (in.tracksWithoutInput >= 1, "NO INPUT " + juce::String (in.tracksWithoutInput), red);
+    add (! in.overTracks.isEmpty(), "OVER " + trackList (in.overTracks), red);
     add (in.finishingSeconds >= 0.0, "FINISHING " + juce::String (in.finishingSeconds, 1) + " s", amber);
 
     // Silence put in place weighs more than xruns, which the device may mend.

@@ -57,11 +57,16 @@ struct SafetyInputs
     int interruptions = 0; // times the device stopped during the take
     bool diskStalled = false; // a take runs but the disk has taken nothing for a while
     double preRecordSeconds = -1.0; // a take runs and its pre-record is not all on the disk yet: seconds of it to go
+    juce::Array<int> overTracks; // track numbers (from 1) whose input went over, in order
 };
+
+/** The most track numbers a condition names before "+n" stands for the rest. */
+constexpr int namedTracksMost = 4;
 
 /** Every condition that holds, each as its text and colour (red, amber, grey
     for its severity), the most urgent first: the device lost, no audio
     arriving, write errors, a stalled disk, drops, armed tracks without input,
+    tracks that went over ("OVER 3, 17, 97", the rest as "+n"),
     the disk still writing an ended take, interruptions, xruns, buffer, disk
     time left, the pre-record still on its way to the disk, then the split
     part while recording. */

@@ -17,6 +17,7 @@ void TakeJournal::begin (const juce::String& deviceDescription, const juce::Arra
     file.create (takeFolders, take.takeStem + ".log");
 
     dropsSeen.assign (take.tracks.size(), 0);
+    oversSeen.assign (take.tracks.size(), 0);
     errorsSeen = 0;
     partSeen = 1;
     xRunsSeen = 0;
@@ -74,6 +75,7 @@ void TakeJournal::poll (bool audioMissing, int xRuns)
         }
     }
 
+    noteOvers();
     const auto output = engine.figuresOf (DestinationRole::output);
     const auto mirror = engine.figuresOf (DestinationRole::mirror);
 
@@ -119,6 +121,27 @@ void TakeJournal::poll (bool audioMissing, int xRuns)
     }
 }
 
+// A track's first over, with where it is in the take; the counts come at the end.
+void TakeJournal::noteOvers()
+{
+    const auto& take = engine.getTake();
+
+    for (size_t i = 0; i < take.tracks.size() && i < oversSeen.size(); ++i)
+    {
+        const auto slot = take.tracks[i].slot;
+        const auto overs = engine.oversOf (slot);
+
+        if (overs > 0 && oversSeen[i] == 0)
+        {
+            juce::String at;
+            StatusText::formatTime (engine.getRecordingSeconds(), at);
+            note ("track " + juce::String (slot + 1) + " \"" + engine.getTrackName (slot) + "\": over (its input at digital full scale) at " + at + " of the take");
+        }
+
+        oversSeen[i] = juce::jmax (oversSeen[i], overs);
+    }
+}
+
 // Which folder failed and when it took the audio again, in every copy of the log.
 void TakeJournal::noteFailing (const juce::String& destination, int failing, int& seen)
 {
@@ -157,6 +180,14 @@ void TakeJournal::written()
 
     const auto output = engine.figuresOf (DestinationRole::output);
     note (juce::String (TakeRecovery::writtenText) + ": " + summary (output));
+    juce::StringArray overs;
+
+    for (size_t i = 0; i < oversSeen.size(); ++i)
+        if (oversSeen[i] > 0)
+            overs.add ("track " + juce::String (engine.getTake().tracks[i].slot + 1) + ": " + juce::String (oversSeen[i]));
+
+    if (! overs.isEmpty())
+        note ("overs: " + overs.joinIntoString (", "));
     noteContinuations ("output folder", output);
 
     if (engine.hasMirror() && engine.isMirrorWriting())

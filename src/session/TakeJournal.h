@@ -40,12 +40,14 @@ public:
 
 private:
     void writeLine (const juce::String& text);
+    void noteOvers();
     void noteFailing (const juce::String& destination, int failing, int& seen);
     void noteContinuations (const juce::String& destination, const DestinationFigures& figures);
 
     const RecorderEngine& engine;
     TakeTextFile file;
     std::vector<juce::int64> dropsSeen; // per track of the take
+    std::vector<int> oversSeen; // per track of the take
     int errorsSeen = 0, partSeen = 1, xRunsSeen = 0, mirrorErrorsSeen = 0;
     juce::int64 mirrorDropsSeen = 0;
     bool audioMissingSeen = false;

@@ -3,6 +3,7 @@
 //
 // The session on its own, with no screen: the start policy, the take settings
 // and what its listeners are told.
+#include "remote/PhoneStatus.h"
 #include "session/PhonePin.h"
 #include "session/RecorderSession.h"
 #include "session/TakeRecovery.h"
@@ -380,6 +381,34 @@ TEST (RecorderSession, AMirrorThatStopsAnsweringHoldsUpNeitherStopNorTheNextTake
     }
 
     EXPECT_TRUE (settledText (disk.get().getChildFile (mirrored[0].getFileName().upToLastOccurrenceOf ("_Track", false, false) + ".log")).contains ("mirror still writing"));
+}
+
+// A track whose input reaches digital full scale: the picture, the status
+// and the phone page's JSON say which, the log says when, and counts them.
+TEST (RecorderSession, AnOverIsShownOnItsTrackListedAndLogged)
+{
+    TempFolder temp;
+    SessionRig rig (48000.0, 3, 3);
+    auto& session = rig.session;
+    session.setOutputDirectory (temp.get());
+    ASSERT_TRUE (session.execute (RecorderCommand::start (screenSource)).succeeded());
+    EngineFeeder (session.getEngine(), 3, 512, [] (int channel, juce::int64 frame)
+                  { return channel == 1 && (frame / 1000) % 2 == 1 && frame % 1000 < 3 ? -1.0f : 0.977f * (channel == 2 ? 1.0f : 0.5f); })
+        .feed (9 * 512);
+    pump (200);
+
+    const auto picture = session.picture();
+    EXPECT_EQ (picture->tracks[0].overs + picture->tracks[2].overs, 0); // -0.2 dBFS is no over
+    EXPECT_EQ (picture->tracks[1].overs, 2);
+    EXPECT_EQ (picture->statusText, "OVER 2");
+    EXPECT_EQ ((int) juce::JSON::parse (PhoneStatus::toJson (*picture))["tracks"][1]["overs"], 2);
+
+    finishTake (session);
+    pump (200);
+    const auto log = settledText (temp.get().getChildFile (session.getEngine().getTake().takeStem + ".log"));
+    EXPECT_TRUE (log.contains ("track 2 \"Track 02\": over (its input at digital full scale) at 00:00:0")) << log;
+    EXPECT_TRUE (log.contains ("overs: track 2: 2")) << log;
+    EXPECT_FALSE (log.contains ("track 3 \"")) << log;
 }
 
 // A mirror that stops answering a moment before REC, too soon for its watch

@@ -253,6 +253,19 @@ TEST (RecorderComponent, SafetyStatusPriorities)
         held.add (text);
 
     EXPECT_EQ (held.joinIntoString (", "), "DEVICE LOST, NO AUDIO, DISK ERR 4, DISK STALLED, DROPS 7, NO INPUT 3, INTERRUPTED 1, XRUNS 2, BUFFER 90%, LOW DISK 0s, SEG 3");
+
+    // The tracks that went over, after those without input; a long list ends in "+n".
+    for (const auto& [tracks, text] : { std::pair { juce::Array<int> { 3, 17, 97 }, "NO INPUT 3, OVER 3, 17, 97" }, { { 1, 2, 3, 4, 5, 6 }, "NO INPUT 3, OVER 1, 2, 3, 4 +2" } })
+    {
+        In in { 0, 0, 0.0f, 10800 * twoTracks, twoTracks, true, 1, -1.0, 3 };
+        in.overTracks = tracks;
+        juce::StringArray over;
+
+        for (const auto& [condition, colour] : StatusText::safetyConditions (in))
+            over.add (condition + (colour == red ? "" : " (not red)"));
+
+        EXPECT_EQ (over.joinIntoString (", "), text);
+    }
     EXPECT_TRUE (StatusText::safetyConditions ({ 0, 0, 0.0f, 10800 * twoTracks, twoTracks, true, 1 }).empty());
 }
 
