@@ -5,8 +5,8 @@
 #include "RecorderEngine.h"
 
 /** What the meters, the waveform lanes and the level feedback read, 30 times a
-    second, straight from the engine: every track's levels, its waveform
-    overview, name, arming and input. It can change nothing. A small value
+    second, straight from the engine: every track's levels, its overs, its
+    waveform overview, name, arming and input. It can change nothing. A small value
     that refers to an engine, which must outlive it.
 
     Threads: levels, names and arming on any thread (relaxed and acquire
@@ -25,6 +25,7 @@ public:
     juce::String name (int slot) const { return engine->getTrackName (slot); }
     bool isArmed (int slot) const { return engine->isArmed (slot); }
     bool hasInput (int slot) const { return engine->hasInput (slot); }
+    bool isOver (int slot) const { return engine->oversOf (slot) > 0; }
     double sampleRate() const noexcept { return engine->getSampleRate(); }
 
 private:

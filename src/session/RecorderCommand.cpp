@@ -39,6 +39,7 @@ bool RecorderCommand::isHeldByLock (bool recording) const
         case Kind::start:
         case Kind::marker:
         case Kind::lock:
+        case Kind::clearOvers:
             return false;
     }
 

@@ -20,7 +20,8 @@ struct RecorderCommand final
         marker, // `name`, empty for "Marker <n>"
         arm, // track `slot` to `on`
         armAll, // every track to `on`
-        lock // the record-safe lock to `on`
+        lock, // the record-safe lock to `on`
+        clearOvers // of track `slot`, or of every track when it is -1
     };
 
     /** Who asked: the lock holds back the screen's mouse and the keyboard, not
@@ -49,12 +50,14 @@ struct RecorderCommand final
     static RecorderCommand arm (Source from, int trackSlot, bool armed) { return { Kind::arm, from, trackSlot, armed, {} }; }
     static RecorderCommand armAll (Source from, bool armed) { return { Kind::armAll, from, -1, armed, {} }; }
     static RecorderCommand lock (Source from, bool locked) { return { Kind::lock, from, -1, locked, {} }; }
+    static RecorderCommand clearOvers (Source from, int trackSlot = -1) { return { Kind::clearOvers, from, trackSlot, false, {} }; }
 
     /** "the screen", "OSC", ...: how the take's log names the source. */
     static const char* describe (Source source);
 
     /** Whether the record-safe lock, while on, refuses this command when a take
-        does or does not run. Starting and markers end nothing and pass. */
+        does or does not run. Starting, markers and clearing overs end
+        nothing and pass. */
     bool isHeldByLock (bool recording) const;
 };
 

@@ -268,9 +268,29 @@ CommandOutcome RecorderSession::execute (const RecorderCommand& command)
             return armAll (command.source, command.on);
         case Kind::lock:
             return setLocked (command.source, command.on);
+        case Kind::clearOvers:
+            return clearOvers (command.source, command.slot);
     }
 
     return { CommandOutcome::Result::unchanged, {} };
+}
+
+// The take's log keeps each track's count of overs: clearing the marks
+// changes what the screen shows, not what the log says.
+CommandOutcome RecorderSession::clearOvers (Source source, int slot)
+{
+    if (isRecording())
+        record.poll (watchdog.isAudioMissing(), watchdog.xRunsInTake());
+
+    for (int i = 0; i < engine.trackCount(); ++i)
+        if (slot < 0 || i == slot)
+            engine.clearOvers (i);
+
+    if (isRecording())
+        record.note ((slot < 0 ? juce::String ("overs cleared") : "track " + juce::String (slot + 1) + ": over cleared") + " by " + RecorderCommand::describe (source));
+
+    tell (&Listener::pictureChanged);
+    return {};
 }
 
 CommandOutcome RecorderSession::check (const RecorderCommand& command) const

@@ -233,6 +233,7 @@ private:
     CommandOutcome setArmed (Source source, int slot, bool armed);
     CommandOutcome armAll (Source source, bool armed);
     CommandOutcome setLocked (Source source, bool shouldBeLocked);
+    CommandOutcome clearOvers (Source source, int slot);
     SessionSnapshot makePicture() const;
     StatusText::SafetyInputs safetyInputs() const; // read now, the volume's free space too
     StatusText::MirrorInputs mirrorInputs() const; // the same

@@ -17,7 +17,7 @@ void TakeJournal::begin (const juce::String& deviceDescription, const juce::Arra
     file.create (takeFolders, take.takeStem + ".log");
 
     dropsSeen.assign (take.tracks.size(), 0);
-    oversSeen.assign (take.tracks.size(), 0);
+    overs.assign (take.tracks.size(), {});
     errorsSeen = 0;
     partSeen = 1;
     xRunsSeen = 0;
@@ -126,19 +126,24 @@ void TakeJournal::noteOvers()
 {
     const auto& take = engine.getTake();
 
-    for (size_t i = 0; i < take.tracks.size() && i < oversSeen.size(); ++i)
+    for (size_t i = 0; i < take.tracks.size() && i < overs.size(); ++i)
     {
         const auto slot = take.tracks[i].slot;
-        const auto overs = engine.oversOf (slot);
+        const auto now = engine.oversOf (slot);
+        auto& track = overs[i];
 
-        if (overs > 0 && oversSeen[i] == 0)
+        if (now < track.seen)
+            track.seen = 0; // cleared since
+
+        if (now > track.seen && track.total == 0)
         {
             juce::String at;
             StatusText::formatTime (engine.getRecordingSeconds(), at);
             note ("track " + juce::String (slot + 1) + " \"" + engine.getTrackName (slot) + "\": over (its input at digital full scale) at " + at + " of the take");
         }
 
-        oversSeen[i] = juce::jmax (oversSeen[i], overs);
+        track.total += now - track.seen;
+        track.seen = now;
     }
 }
 
@@ -180,14 +185,14 @@ void TakeJournal::written()
 
     const auto output = engine.figuresOf (DestinationRole::output);
     note (juce::String (TakeRecovery::writtenText) + ": " + summary (output));
-    juce::StringArray overs;
+    juce::StringArray counted;
 
-    for (size_t i = 0; i < oversSeen.size(); ++i)
-        if (oversSeen[i] > 0)
-            overs.add ("track " + juce::String (engine.getTake().tracks[i].slot + 1) + ": " + juce::String (oversSeen[i]));
+    for (size_t i = 0; i < overs.size(); ++i)
+        if (overs[i].total > 0)
+            counted.add ("track " + juce::String (engine.getTake().tracks[i].slot + 1) + ": " + juce::String (overs[i].total));
 
-    if (! overs.isEmpty())
-        note ("overs: " + overs.joinIntoString (", "));
+    if (! counted.isEmpty())
+        note ("overs: " + counted.joinIntoString (", "));
     noteContinuations ("output folder", output);
 
     if (engine.hasMirror() && engine.isMirrorWriting())

@@ -47,7 +47,13 @@ private:
     const RecorderEngine& engine;
     TakeTextFile file;
     std::vector<juce::int64> dropsSeen; // per track of the take
-    std::vector<int> oversSeen; // per track of the take
+    struct Overs
+    {
+        int seen = 0; // the engine's count at the last poll
+        int total = 0; // in the take, through clearings
+    };
+
+    std::vector<Overs> overs; // per track of the take
     int errorsSeen = 0, partSeen = 1, xRunsSeen = 0, mirrorErrorsSeen = 0;
     juce::int64 mirrorDropsSeen = 0;
     bool audioMissingSeen = false;

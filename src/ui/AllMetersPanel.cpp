@@ -118,7 +118,20 @@ juce::Rectangle<int> AllMetersPanel::levelsAreaOf (juce::Rectangle<int> cell)
 
 AllMetersPanel::CardLook AllMetersPanel::lookOf (int slot) const
 {
-    return { levels.isArmed (slot), levels.name (slot) };
+    return { levels.isArmed (slot), levels.isOver (slot), levels.name (slot) };
+}
+
+// At the header's right end, over the end of the name.
+juce::Rectangle<int> AllMetersPanel::overMarkOf (juce::Rectangle<int> cell)
+{
+    return { cell.getRight() - 7 - Painting::overMarkWidth, cell.getY() + 6, Painting::overMarkWidth, Painting::overMarkHeight };
+}
+
+void AllMetersPanel::mouseDown (const juce::MouseEvent& event)
+{
+    for (int i = 0; i < meterCount(); ++i)
+        if (levels.isOver (i) && overMarkOf (cellOf (i)).contains (event.getPosition()) && onOverClicked != nullptr)
+            onOverClicked (i);
 }
 
 AllMetersPanel::CardLevels AllMetersPanel::levelsOf (int slot) const
@@ -244,7 +257,8 @@ void AllMetersPanel::drawCardHeader (juce::Graphics& g, int slot, int cx, int cy
     const int gap = juce::jmin (content - marker, 4);
     const int numberX = cx + 7 + marker + gap;
     const int numberWidth = juce::jmin (content - marker - gap, header.numberWidth);
-    const int nameWidth = content - marker - gap - numberWidth;
+    const bool over = levels.isOver (slot);
+    const int nameWidth = juce::jmax (0, content - marker - gap - numberWidth - (over ? Painting::overMarkWidth + 2 : 0));
     header.fit (levels.name (slot), nameWidth);
 
     g.setColour (armed ? juce::Colours::white : BridgeColours::numberOff);
@@ -254,6 +268,9 @@ void AllMetersPanel::drawCardHeader (juce::Graphics& g, int slot, int cx, int cy
     g.setColour (BridgeColours::name);
     g.setFont (header.nameFont);
     g.drawText (header.shownName, numberX + numberWidth, cy + 3, nameWidth, 20, juce::Justification::centredLeft, false);
+
+    if (over)
+        Painting::drawOverMark (g, overMarkOf ({ cx, cy, cw, rowHeight }));
 }
 
 // Measuring text is the costly part of a card: it is done again only when the

@@ -9,6 +9,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 /** The meter bridge: a grid of cards, one per track, each with arm marker,
@@ -17,9 +18,10 @@
 
     Message thread only. Polls the levels 30 times a second and repaints only
     what changed: a card's meter and readout when one of their pixels or the
-    readout's text moves, the whole card when its arming or name does; nothing
-    while the bridge is hidden (its meters' ballistics keep going). Each card's
-    frame and header are drawn once into a picture and copied from it.
+    readout's text moves, the whole card when its arming, name or over mark
+    does; nothing while the bridge is hidden (its meters' ballistics keep
+    going). Each card's frame and header are drawn once into a picture and
+    copied from it. A click on a card's OVER mark is handed to onOverClicked.
 */
 class AllMetersPanel final : public juce::Component,
                              public juce::Timer
@@ -42,6 +44,10 @@ public:
 
     void paint (juce::Graphics& g) override;
     void timerCallback() override;
+    void mouseDown (const juce::MouseEvent& event) override;
+
+    /** A click on the over mark of the track in this slot. */
+    std::function<void (int slot)> onOverClicked;
 
     /** One tick: advances every meter and, when `onScreen`, returns the areas
         whose pixels that changed. */
@@ -51,9 +57,9 @@ private:
     /** What a card shows, kept from the last tick to tell what changed. */
     struct CardLook
     {
-        bool armed = false;
+        bool armed = false, over = false;
         juce::String name;
-        bool operator== (const CardLook& other) const { return armed == other.armed && name == other.name; }
+        bool operator== (const CardLook& other) const { return armed == other.armed && over == other.over && name == other.name; }
     };
 
     /** The pixels of a card's meter follow from these, its readout from the text. */
@@ -66,6 +72,7 @@ private:
 
     juce::Rectangle<int> cellOf (int slot) const;
     static juce::Rectangle<int> levelsAreaOf (juce::Rectangle<int> cell);
+    static juce::Rectangle<int> overMarkOf (juce::Rectangle<int> cell);
     CardLook lookOf (int slot) const;
     CardLevels levelsOf (int slot) const;
 

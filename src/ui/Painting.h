@@ -10,4 +10,10 @@ namespace Painting
 /** Fills the part of `outer` that `inner` leaves with `colour`, so that what
     then draws `inner` opaquely passes over each pixel once. */
 void fillAround (juce::Graphics& g, juce::Rectangle<int> outer, juce::Rectangle<int> inner, juce::Colour colour);
+
+/** The size of a track's over mark, and the mark itself: "OVER" in white on
+    full red, unlike any meter colour, so that a clipped track is found at a
+    glance; a click on it clears it. */
+constexpr int overMarkWidth = 34, overMarkHeight = 14;
+void drawOverMark (juce::Graphics& g, juce::Rectangle<int> area);
 } // namespace Painting

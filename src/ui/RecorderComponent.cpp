@@ -13,6 +13,7 @@
 #include "session/PhonePin.h"
 #include "session/StatusText.h"
 
+#include <algorithm>
 #include <juce_audio_utils/juce_audio_utils.h>
 
 namespace
@@ -117,10 +118,12 @@ void RecorderComponent::setUpChildren()
     setUpButton (preRecordButton, "preRecordButton", "PRE OFF", juce::Colour (0xff242018), juce::Colour (0xffddbb78));
     setUpButton (lockButton, "lockButton", "LOCK", lockOff, grey);
     lockButton.setTooltip ("Record-safe: while locked, the mouse stops no take and changes no arming. Remote control still works.");
+    setUpButton (clearOversButton, "clearOversButton", "CLEAR OVERS", juce::Colour (0xff2a2a2a), grey);
+    clearOversButton.setTooltip ("Clears every track's OVER mark (a click on one mark clears that track's). The next take clears them too; the take's log keeps them.");
 
     // Nothing here takes the keyboard focus, so Return or Space never presses
     // the last button clicked.
-    for (auto* child : std::initializer_list<juce::Component*> { &titleLabel, &projectLabel, &editButton, &deviceButton, &outputButton, &mirrorButton, &oscButton, &phoneButton, &helpButton, &outputLabel, &mirrorLabel, &recButton, &markButton, &timeLabel, &bytesLabel, &transportLabel, &statusLabel, &noticeLabel, &armAllButton, &disarmAllButton, &viewButton, &splitButton, &preRecordButton, &zoomLabel, &zoomSlider, &zoomValueLabel, &lockButton, &deviceLabel, &viewport })
+    for (auto* child : std::initializer_list<juce::Component*> { &titleLabel, &projectLabel, &editButton, &deviceButton, &outputButton, &mirrorButton, &oscButton, &phoneButton, &helpButton, &outputLabel, &mirrorLabel, &recButton, &markButton, &timeLabel, &bytesLabel, &transportLabel, &statusLabel, &noticeLabel, &armAllButton, &disarmAllButton, &viewButton, &splitButton, &preRecordButton, &zoomLabel, &zoomSlider, &zoomValueLabel, &lockButton, &clearOversButton, &deviceLabel, &viewport })
     {
         child->setWantsKeyboardFocus (false);
         child->setMouseClickGrabsKeyboardFocus (false);
@@ -155,6 +158,10 @@ void RecorderComponent::setUpActions()
     { execute (RecorderCommand::armAll (RecorderCommand::Source::screen, false)); };
     lockButton.onClick = [this]
     { execute (RecorderCommand::lock (RecorderCommand::Source::screen, ! session.isLocked())); };
+    clearOversButton.onClick = [this]
+    { execute (RecorderCommand::clearOvers (RecorderCommand::Source::screen)); };
+    allMetersPanel.onOverClicked = [this] (int slot)
+    { execute (RecorderCommand::clearOvers (RecorderCommand::Source::screen, slot)); };
     viewButton.onClick = [this]
     {
         showingMeters = ! showingMeters;
@@ -624,7 +631,7 @@ void RecorderComponent::resized()
     area.removeFromTop (4);
 
     auto tools = area.removeFromTop (26);
-    RowLayout::carve (tools, { { &armAllButton, 70 }, { nullptr, 4 }, { &disarmAllButton, 80 }, { nullptr, 8 }, { &viewButton, 72 }, { nullptr, 8 }, { &splitButton, 88 }, { nullptr, 4 }, { &preRecordButton, 76 }, { nullptr, 12 }, { &zoomLabel, 38 }, { &zoomSlider, 160 }, { nullptr, 4 }, { &zoomValueLabel, 36 }, { nullptr, 12 }, { &lockButton, 70 }, { nullptr, 12 } });
+    RowLayout::carve (tools, { { &armAllButton, 70 }, { nullptr, 4 }, { &disarmAllButton, 80 }, { nullptr, 8 }, { &viewButton, 72 }, { nullptr, 8 }, { &splitButton, 88 }, { nullptr, 4 }, { &preRecordButton, 76 }, { nullptr, 12 }, { &zoomLabel, 38 }, { &zoomSlider, 120 }, { nullptr, 4 }, { &zoomValueLabel, 36 }, { nullptr, 12 }, { &lockButton, 70 }, { nullptr, 8 }, { &clearOversButton, 90 }, { nullptr, 12 } });
     deviceLabel.setBounds (tools);
     updateOutputLabel();
     area.removeFromTop (4);
@@ -662,4 +669,13 @@ void RecorderComponent::pictureChanged()
     statusLabel.setText (picture->statusText, juce::dontSendNotification);
     statusLabel.setColour (juce::Label::textColourId, picture->statusColour);
     updateMirrorLabel (*picture);
+    updateClearOversButton (*picture);
+}
+
+void RecorderComponent::updateClearOversButton (const SessionSnapshot& picture)
+{
+    const bool any = std::any_of (picture.tracks.begin(), picture.tracks.end(), [] (const auto& track)
+                                  { return track.overs > 0; });
+    clearOversButton.setColour (juce::TextButton::buttonColourId, juce::Colour (any ? 0xffcc1a1a : 0xff2a2a2a));
+    clearOversButton.setColour (juce::TextButton::textColourOffId, any ? juce::Colours::white : grey);
 }

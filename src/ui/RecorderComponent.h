@@ -71,6 +71,7 @@ private:
     void markersChanged() override;
     void takesRecovered (const juce::StringArray& lines) override;
     void pictureChanged() override;
+    void updateClearOversButton (const SessionSnapshot& picture);
 
     void setUpChildren();
     void setUpActions();
@@ -106,7 +107,7 @@ private:
     juce::Label outputLabel, mirrorLabel;
     juce::Label timeLabel, bytesLabel, transportLabel, statusLabel;
     NoticeLabel noticeLabel;
-    juce::TextButton armAllButton, disarmAllButton, viewButton, splitButton, preRecordButton, lockButton;
+    juce::TextButton armAllButton, disarmAllButton, viewButton, splitButton, preRecordButton, lockButton, clearOversButton;
     juce::Label deviceLabel;
     juce::Label zoomLabel;
     juce::Slider zoomSlider;

@@ -34,6 +34,8 @@ void TrackStrip::mouseDown (const juce::MouseEvent& event)
     // still changes it.
     if (event.x <= armWidth - 1)
         session.execute (RecorderCommand::arm (RecorderCommand::Source::screen, trackIndex, ! levels.isArmed (trackIndex)));
+    else if (levels.isOver (trackIndex) && overMarkArea().contains (event.getPosition()))
+        session.execute (RecorderCommand::clearOvers (RecorderCommand::Source::screen, trackIndex));
 }
 
 void TrackStrip::setZoom (float newZoom)
@@ -113,7 +115,7 @@ void TrackStrip::addMeterChanges (juce::RectangleList<int>& changed, const Meter
 
 TrackStrip::Look TrackStrip::currentLook() const
 {
-    return { levels.isArmed (trackIndex), levels.hasInput (trackIndex), levels.name (trackIndex) };
+    return { levels.isArmed (trackIndex), levels.hasInput (trackIndex), levels.isOver (trackIndex), levels.name (trackIndex) };
 }
 
 // The meter's pixels follow from these: bars and zones from their pixel
@@ -212,9 +214,21 @@ void TrackStrip::drawInfo (juce::Graphics& g, juce::Rectangle<int> area, bool ar
     g.setFont (JuceCompat::font (8.0f));
     g.drawText (juce::String (trackIndex + 1).paddedLeft ('0', 2), arm, 0, numberWidth, h, juce::Justification::centred, true);
 
+    // The name gives way to the over mark.
+    const bool over = levels.isOver (trackIndex);
+    const int nameRight = over ? overMarkArea().getX() - 2 : info - 2;
     g.setColour (armed ? juce::Colours::white : StripColours::nameOff);
     g.setFont (JuceCompat::font (9.5f));
-    g.drawText (levels.name (trackIndex), arm + numberWidth + 2, 0, juce::jmax (0, info - arm - numberWidth - 4), h, juce::Justification::centredLeft, true);
+    g.drawText (levels.name (trackIndex), arm + numberWidth + 2, 0, juce::jmax (0, nameRight - arm - numberWidth - 2), h, juce::Justification::centredLeft, true);
+
+    if (over)
+        Painting::drawOverMark (g, overMarkArea());
+}
+
+juce::Rectangle<int> TrackStrip::overMarkArea() const
+{
+    const auto info = infoArea();
+    return { info.getRight() - Painting::overMarkWidth - 4, info.getCentreY() - Painting::overMarkHeight / 2, Painting::overMarkWidth, Painting::overMarkHeight };
 }
 
 void TrackStrip::drawMeter (juce::Graphics& g, juce::Rectangle<int> area) const

@@ -20,7 +20,8 @@
     waveform when a column arrives, the whole row when the arming, the name
     or the input does; a strip scrolled out of view or hidden behind the meter
     bridge only keeps its meter's ballistics going. A press on the arm pad
-    arms or disarms through the session.
+    arms or disarms through the session; one on the OVER mark (shown while
+    the track has overs) clears it.
 */
 class TrackStrip final : public juce::Component,
                          public juce::Timer
@@ -50,9 +51,9 @@ private:
     /** What a paint shows, kept from the last tick to tell what changed. */
     struct Look
     {
-        bool armed = false, input = false;
+        bool armed = false, input = false, over = false;
         juce::String name;
-        bool operator== (const Look& other) const { return armed == other.armed && input == other.input && name == other.name; }
+        bool operator== (const Look& other) const { return armed == other.armed && input == other.input && over == other.over && name == other.name; }
     };
 
     struct MeterPixels
@@ -66,6 +67,7 @@ private:
     MeterPixels meterPixels() const;
     void addMeterChanges (juce::RectangleList<int>& changed, const MeterPixels& before, const MeterPixels& now) const;
     juce::Rectangle<int> infoArea() const;
+    juce::Rectangle<int> overMarkArea() const;
     juce::Rectangle<int> meterArea() const;
     juce::Rectangle<int> waveformArea() const;
     void takeWaveform();

@@ -1,10 +1,13 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "session/StatusText.h"
+#include "support/EngineFeeder.h"
+#include "support/FakeAudioDevice.h"
 #include "support/MessageLoop.h"
 #include "support/TakeSteps.h"
 #include "support/TestFiles.h"
 #include "ui/RecorderComponent.h"
+#include "ui/TrackStrip.h"
 
 #include <gtest/gtest.h>
 
@@ -56,8 +59,8 @@ TEST (RecorderComponent, LayoutAt960By720)
         { "splitButton", { 248, 86, 88, 26 } },
         { "preRecordButton", { 340, 86, 76, 26 } },
         { "zoomLabel", { 428, 86, 38, 26 } },
-        { "zoomSlider", { 466, 86, 160, 26 } },
-        { "zoomValueLabel", { 630, 86, 36, 26 } },
+        { "zoomSlider", { 466, 86, 120, 26 } },
+        { "zoomValueLabel", { 590, 86, 36, 26 } },
         { "viewport", { 6, 116, 948, 598 } },
     };
 
@@ -425,6 +428,60 @@ TEST (RecorderComponent, ALockedScreenStopsNoTakeAndChangesNoArming)
     pump (20);
     EXPECT_EQ (buttonText (s.screen, "lockButton"), "LOCK");
     EXPECT_FALSE (s.session.getEngine().isArmed (0));
+}
+
+// A track that went over carries a red OVER mark on its strip and its card
+// until a click on the mark clears it; CLEAR OVERS clears every one.
+TEST (RecorderComponent, AnOverMarksItsStripAndCardUntilClearedByAClick)
+{
+    TakeScreen s;
+    FakeAudioDevice device (48000.0, 512, 2);
+    s.session.getEngine().audioDeviceAboutToStart (&device);
+    EngineFeeder (s.session.getEngine(), 2, 512, [] (int, juce::int64 frame)
+                  { return frame < 10 ? 1.0f : 0.0f; })
+        .feed (512);
+    pump (100);
+
+    const juce::Colour mark (0xffff1a1a);
+    const auto redPixels = [&mark] (juce::Component& c, juce::Rectangle<int> area)
+    {
+        const auto image = c.createComponentSnapshot (c.getLocalBounds());
+        int n = 0;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                n += image.getPixelAt (x, y) == mark ? 1 : 0;
+
+        return n;
+    };
+
+    auto& viewport = child<juce::Viewport> (s.screen, "viewport");
+    auto& first = *viewport.getViewedComponent()->getChildComponent (0);
+    auto& second = *viewport.getViewedComponent()->getChildComponent (1);
+    const juce::Rectangle<int> info { 0, 0, TrackStrip::infoWidth, first.getHeight() };
+    EXPECT_GT (redPixels (first, info), 100);
+    EXPECT_GT (redPixels (second, info), 100);
+
+    // A click on the first strip's mark (at the right of its name) clears it alone.
+    const juce::Point<float> onMark ((float) TrackStrip::infoWidth - 20.0f, (float) first.getHeight() / 2.0f);
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    first.mouseDown (juce::MouseEvent (source, onMark, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &first, &first, juce::Time::getCurrentTime(), onMark, juce::Time::getCurrentTime(), 1, false));
+    pump (100);
+    EXPECT_EQ (s.session.getEngine().oversOf (0), 0);
+    EXPECT_EQ (s.session.getEngine().oversOf (1), 1);
+    EXPECT_EQ (redPixels (first, info), 0);
+    EXPECT_GT (redPixels (second, info), 100);
+
+    // The meter bridge's cards carry it too; CLEAR OVERS clears them all.
+    s.button ("viewButton").triggerClick();
+    pump (100);
+    auto& bridge = *dynamic_cast<AllMetersPanel*> (viewport.getViewedComponent());
+    const juce::Rectangle<int> headers { 0, 0, bridge.getWidth(), 30 };
+    EXPECT_GT (redPixels (bridge, headers), 100);
+    s.button ("clearOversButton").triggerClick();
+    pump (100);
+    EXPECT_EQ (s.session.getEngine().oversOf (1), 0);
+    EXPECT_EQ (redPixels (bridge, headers), 0);
 }
 
 TEST (RecorderComponent, TheLastTakesWriteErrorsStayAfterStop)
