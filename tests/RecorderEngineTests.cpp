@@ -173,6 +173,26 @@ TEST (RecorderEngine, OversAreRunsAtDigitalFullScaleAndLatchUntilTheNextTake)
     engine.waitUntilFinished();
 }
 
+// Levels that no block has refreshed for a moment are the last ones heard (a
+// device lost or stalled), not live.
+TEST (RecorderEngine, LevelsAreLiveOnlyWhileBlocksArrive)
+{
+    RecorderEngine engine;
+    FakeAudioDevice device (48000.0, 256, 1);
+    engine.audioDeviceAboutToStart (&device);
+    engine.loadProject (projectWith ({ { "A", 0, true } }));
+    EXPECT_FALSE (engine.areLevelsLive()); // nothing heard yet
+
+    feedConstant (engine, 1, 256, 0.5f);
+    EXPECT_TRUE (engine.areLevelsLive());
+    juce::Thread::sleep ((int) RecorderEngine::liveLevelsMs + 100);
+    EXPECT_FALSE (engine.areLevelsLive());
+    EXPECT_GT (engine.getPPMLevel (0), 0.4f); // the last block's level stays, for what reads it knowingly
+
+    feedConstant (engine, 1, 256, 0.5f);
+    EXPECT_TRUE (engine.areLevelsLive());
+}
+
 TEST (RecorderEngine, RingAcceptsABlockThatFitsExactlyAndDropsOneThatDoesNot)
 {
     TempFolder temp;

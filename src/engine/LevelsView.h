@@ -10,8 +10,8 @@
     that refers to an engine, which must outlive it.
 
     Threads: levels, names and arming on any thread (relaxed and acquire
-    loads, see RecorderEngine); the waveform's columns and hasInput on the
-    message thread.
+    loads, see RecorderEngine); the waveform's columns, hasInput and areLive
+    on the message thread.
 */
 class LevelsView final
 {
@@ -26,6 +26,7 @@ public:
     bool isArmed (int slot) const { return engine->isArmed (slot); }
     bool hasInput (int slot) const { return engine->hasInput (slot); }
     bool isOver (int slot) const { return engine->oversOf (slot) > 0; }
+    bool areLive() const { return engine->areLevelsLive(); }
     double sampleRate() const noexcept { return engine->getSampleRate(); }
 
 private:

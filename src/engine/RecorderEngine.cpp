@@ -393,6 +393,20 @@ float RecorderEngine::getVULevel (int slot) const
     return isValidSlot (slot) ? meters.vu (slot) : 0.0f;
 }
 
+bool RecorderEngine::areLevelsLive() const
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+
+    if (const auto heard = blocksHeard.load (std::memory_order_relaxed); heard != liveSeen)
+    {
+        liveSeen = heard;
+        liveSeenAtMs = now;
+    }
+
+    return liveSeen != 0 && now - liveSeenAtMs < liveLevelsMs;
+}
+
 int RecorderEngine::oversOf (int slot) const
 {
     return isValidSlot (slot) ? meters.overs (slot) : 0;
@@ -462,6 +476,7 @@ void RecorderEngine::audioDeviceIOCallbackWithContext (const float* const* input
                                                        const juce::AudioIODeviceCallbackContext&)
 {
     callbackActive.store (true);
+    blocksHeard.fetch_add (1, std::memory_order_relaxed);
 
     // One reading for the whole block: every track takes this block, or none does,
     // so the files of a take start and end on the same sample.

@@ -57,6 +57,8 @@
     - levels and waveforms: see TrackMeters; arming, inputs and names: see
       TrackTable.
     - sampleRate: a relaxed atomic written at the device start.
+    - blocksHeard: counted by the callback (relaxed), read by the message
+      thread, which alone keeps liveSeen and liveSeenAtMs.
     - liveHistory: replaced by the message thread (sequentially consistent), which
       then waits until no block is in flight before the old one may go;
       historyRestart: set by the message thread, taken by the callback.
@@ -73,6 +75,9 @@ public:
 
     /** How long a stop waits for a block still in flight to land in the rings. */
     static constexpr int lastBlockWaitMs = 1000;
+
+    /** How long without a block before the meters stop showing the last one. */
+    static constexpr double liveLevelsMs = 400.0;
 
     RecorderEngine();
     ~RecorderEngine() override;
@@ -188,6 +193,11 @@ public:
     int oversOf (int slot) const;
     void clearOvers (int slot);
 
+    /** Message thread: a block came within liveLevelsMs, so that the levels
+        are the input's now; else they are the last ones heard (the device is
+        lost or stalled), which the meters must not show as live. */
+    bool areLevelsLive() const;
+
     WaveformBuffer* getWaveformBuffer (int slot);
     const WaveformBuffer* getWaveformBuffer (int slot) const;
     TrackRingBuffer* getRingBuffer (int slot); // test and measuring hook: for a consumer while no disk writer runs
@@ -259,6 +269,9 @@ private:
     std::atomic<juce::int64> samplesRecorded { 0 };
     std::atomic<bool> recording { false };
     std::atomic<bool> callbackActive { false }; // audio thread; seq_cst set, release clear
+    std::atomic<juce::uint32> blocksHeard { 0 };
+    mutable juce::uint32 liveSeen = 0; // message thread: blocksHeard at liveSeenAtMs
+    mutable double liveSeenAtMs = 0.0;
     std::atomic<bool> deviceRunning { false }; // set at the device start, cleared at its stop (any thread)
     std::atomic<juce::AudioIODevice*> runningDevice { nullptr }; // the same; JUCE deletes a device only after its stop
     std::atomic<double> deviceStoppedAtMs { 0.0 }; // monotonic time of a stop during a take (any thread); 0: none

@@ -77,10 +77,14 @@ void AllMetersPanel::timerCallback()
 juce::RectangleList<int> AllMetersPanel::advance (bool onScreen)
 {
     juce::RectangleList<int> changed;
+    const bool live = levels.areLive(); // else the levels are the last ones heard: dark at once
 
     for (int i = 0; i < meterCount(); ++i)
     {
-        meters[(size_t) i].tick (levels.ppm (i), levels.vu (i));
+        if (live)
+            meters[(size_t) i].tick (levels.ppm (i), levels.vu (i));
+        else
+            meters[(size_t) i] = {};
 
         if (! onScreen)
             continue;

@@ -67,7 +67,12 @@ bool TrackStrip::isOnScreen() const
 // its track's level and peak as they are.
 juce::RectangleList<int> TrackStrip::advance (bool onScreen)
 {
-    meter.tick (levels.ppm (trackIndex), levels.vu (trackIndex));
+    // Levels no block has refreshed lately are the last ones heard, not the
+    // input's: the meter goes dark at once rather than look healthy.
+    if (levels.areLive())
+        meter.tick (levels.ppm (trackIndex), levels.vu (trackIndex));
+    else
+        meter = {};
     juce::RectangleList<int> changed;
 
     if (! onScreen)
