@@ -476,7 +476,7 @@ void RecorderEngine::audioDeviceIOCallbackWithContext (const float* const* input
                                                        const juce::AudioIODeviceCallbackContext&)
 {
     callbackActive.store (true);
-    blocksHeard.fetch_add (1, std::memory_order_relaxed);
+    blocksHeard.store (blocksHeard.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed); // its only writer: no locked add
 
     // One reading for the whole block: every track takes this block, or none does,
     // so the files of a take start and end on the same sample.

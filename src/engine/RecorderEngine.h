@@ -57,7 +57,7 @@
     - levels and waveforms: see TrackMeters; arming, inputs and names: see
       TrackTable.
     - sampleRate: a relaxed atomic written at the device start.
-    - blocksHeard: counted by the callback (relaxed), read by the message
+    - blocksHeard: counted by the callback, its only writer (relaxed), read by the message
       thread, which alone keeps liveSeen and liveSeenAtMs.
     - liveHistory: replaced by the message thread (sequentially consistent), which
       then waits until no block is in flight before the old one may go;
