@@ -80,9 +80,20 @@ struct HungMirrorRig
         mirrorSet = disk.mounted && rig->session.setMirrorDirectory (disk.get());
     }
 
+    /** Starts a take and feeds it a second of audio; false if it did not start. */
+    bool startWithASecond()
+    {
+        if (! rig->session.execute (RecorderCommand::start (screenSource)).succeeded())
+            return false;
+
+        feeder.feed (48000);
+        return true;
+    }
+
     HangingDisk disk;
     TempFolder temp;
     std::unique_ptr<SessionRig> rig = std::make_unique<SessionRig> (48000.0, 2, 2);
+    EngineFeeder feeder { rig->session.getEngine(), 2, 512 };
     bool mirrorSet = false;
 };
 
@@ -329,11 +340,9 @@ TEST (RecorderSession, AMirrorThatStopsAnsweringHoldsUpNeitherStopNorTheNextTake
 
     HungMirrorRig hung;
     ASSERT_TRUE (hung.mirrorSet);
-    auto& [disk, temp, rig, mirrorSet] = hung;
+    auto& [disk, temp, rig, feeder, mirrorSet] = hung;
     auto& session = rig->session;
-    ASSERT_TRUE (session.execute (RecorderCommand::start (screenSource)).succeeded());
-    EngineFeeder feeder (session.getEngine(), 2, 512);
-    feeder.feed (48000);
+    ASSERT_TRUE (hung.startWithASecond());
     EXPECT_TRUE (session.execute (RecorderCommand::marker (screenSource, "Before")).succeeded());
     pump (300);
 
@@ -448,11 +457,9 @@ TEST (RecorderSession, AMirrorLeftWritingAtTheEndIsNotWaitedForAndTheLogSaysSo)
 
     HungMirrorRig hung;
     ASSERT_TRUE (hung.mirrorSet);
-    auto& [disk, temp, rig, mirrorSet] = hung;
+    auto& [disk, temp, rig, feeder, mirrorSet] = hung;
     auto& session = rig->session;
-    ASSERT_TRUE (session.execute (RecorderCommand::start (screenSource)).succeeded());
-    EngineFeeder feeder (session.getEngine(), 2, 512);
-    feeder.feed (48000);
+    ASSERT_TRUE (hung.startWithASecond());
     pump (300);
     disk.hang();
     feeder.feed (48000);
