@@ -274,6 +274,7 @@ void RecorderEngine::startCapturing (bool mirrored)
 {
     samplesRecorded.store (0);
     interruptions.store (0);
+    interruptionSilence.store (0);
     deviceStoppedAtMs.store (0.0);
     mirroring.store (mirrored);
     recording.store (true);
@@ -627,6 +628,7 @@ void RecorderEngine::fillTheDeviceGap (int blockSize)
     }
 
     samplesRecorded.fetch_add (gap);
+    interruptionSilence.fetch_add (gap);
 
     if (onDeviceResumed)
         onDeviceResumed (gap);

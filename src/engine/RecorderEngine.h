@@ -52,8 +52,9 @@
       While the device is stopped during a take, the message thread adds the
       device's absence to samplesRecorded and the gap queues (the device's
       stop and start order this with the callback).
-    - deviceRunning, runningDevice, deviceStoppedAtMs, interruptions: atomics
-      written at the device's start and stop, read anywhere.
+    - deviceRunning, runningDevice, deviceStoppedAtMs, interruptions,
+      interruptionSilence: atomics written at the device's start and stop,
+      read anywhere.
     - levels and waveforms: see TrackMeters; arming, inputs and names: see
       TrackTable.
     - sampleRate: a relaxed atomic written at the device start.
@@ -219,6 +220,9 @@ public:
     // the running or last take.
     bool isDeviceRunning() const noexcept { return deviceRunning.load(); }
     int deviceInterruptions() const noexcept { return interruptions.load(); }
+    /** The silence those stops put into the take's files, in samples: 0 when
+        the device came back each time before a block was missed. */
+    juce::int64 interruptionSilenceSamples() const noexcept { return interruptionSilence.load(); }
 
     /** Message thread (they go through the last take's disk writers, which
         only that thread replaces): what the output folder or the mirror has
@@ -276,6 +280,7 @@ private:
     std::atomic<juce::AudioIODevice*> runningDevice { nullptr }; // the same; JUCE deletes a device only after its stop
     std::atomic<double> deviceStoppedAtMs { 0.0 }; // monotonic time of a stop during a take (any thread); 0: none
     std::atomic<int> interruptions { 0 }; // device stops during the take (any thread)
+    std::atomic<juce::int64> interruptionSilence { 0 }; // samples of silence the stops put in (any thread)
     int preRecordSeconds = 0; // message thread
     std::shared_ptr<PreRecordHistory> history; // message thread; a take's description shares it
     std::atomic<PreRecordHistory*> liveHistory { nullptr }; // the one the callback writes

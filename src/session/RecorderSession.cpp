@@ -521,22 +521,29 @@ StatusText::SafetyInputs RecorderSession::safetyInputs() const
     const auto output = engine.figuresOf (DestinationRole::output);
     inputs.droppedSamples = output.droppedSamples;
     inputs.writeErrors = output.writeErrors;
+    inputs.writingAgain = output.writeErrors > 0 && output.tracksFailing == 0;
     inputs.maxRingFill = output.maxRingFill;
     inputs.freeBytes = outputWatch.lastLook().freeBytes;
     inputs.bytesPerSecond = estimatedBytesPerSecond();
     inputs.recording = isRecording();
     inputs.segmentIndex = output.segmentIndex;
     inputs.finishingSeconds = isFinishing() ? engine.secondsToFinish() : -1.0;
-    inputs.tracksWithoutInput = engine.armedTracksWithoutInput();
+    const bool someWithoutInput = engine.armedTracksWithoutInput() > 0;
 
     for (int slot = 0; slot < engine.trackCount(); ++slot)
+    {
+        if (someWithoutInput && engine.isArmed (slot) && ! engine.hasInput (slot))
+            inputs.noInputTracks.add (slot + 1);
+
         if (engine.oversOf (slot) > 0)
             inputs.overTracks.add (slot + 1);
+    }
 
     inputs.audioMissing = watchdog.isAudioMissing();
     inputs.xRuns = watchdog.xRunsInTake();
     inputs.deviceLost = isDeviceLost();
     inputs.interruptions = engine.deviceInterruptions();
+    inputs.interruptionsLostNothing = engine.interruptionSilenceSamples() == 0 && ! inputs.deviceLost;
     inputs.diskStalled = diskWatch.isStalled();
     inputs.preRecordSeconds = isRecording() && output.preRecordWaiting > 0 ? output.preRecordWaiting / juce::jmax (1.0, engine.getSampleRate()) : -1.0;
     return inputs;
@@ -554,6 +561,7 @@ StatusText::MirrorInputs RecorderSession::mirrorInputs() const
     inputs.finishingSeconds = engine.isMirrorWriting() && ! (isRecording() && engine.hasMirror()) ? engine.mirrorSecondsToFinish() : -1.0;
     inputs.bytesWritten = mirror.bytesWritten;
     inputs.writeErrors = mirror.writeErrors;
+    inputs.writingAgain = mirror.writeErrors > 0 && mirror.tracksFailing == 0;
     inputs.droppedSamples = mirror.droppedSamples;
     inputs.maxRingFill = mirror.maxRingFill;
     const auto look = mirrorWatch.lastLook();

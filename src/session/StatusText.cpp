@@ -95,15 +95,16 @@ std::vector<std::pair<juce::String, juce::Colour>> safetyConditions (const Safet
 
     add (in.deviceLost, "DEVICE LOST", red);
     add (in.audioMissing, "NO AUDIO", red);
-    add (in.writeErrors >= 1, "DISK ERR " + juce::String (in.writeErrors), red);
+    add (in.writeErrors >= 1, "DISK ERR " + juce::String (in.writeErrors) + (in.writingAgain ? ", WRITING AGAIN" : ""), in.writingAgain ? amber : red);
     add (in.diskStalled, "DISK STALLED", red);
     add (in.droppedSamples >= 1, "DROPS " + juce::String (in.droppedSamples), red);
-    add (in.tracksWithoutInput >= 1, "NO INPUT " + juce::String (in.tracksWithoutInput), red);
+    add (! in.noInputTracks.isEmpty(), "NO INPUT " + trackList (in.noInputTracks), red);
     add (! in.overTracks.isEmpty(), "OVER " + trackList (in.overTracks), red);
     add (in.finishingSeconds >= 0.0, "FINISHING " + juce::String (in.finishingSeconds, 1) + " s", amber);
 
     // Silence put in place weighs more than xruns, which the device may mend.
-    add (in.interruptions >= 1, "INTERRUPTED " + juce::String (in.interruptions), amber);
+    const auto interrupted = "INTERRUPTED " + juce::String (in.interruptions);
+    add (in.interruptions >= 1 && ! in.interruptionsLostNothing, interrupted, amber);
     add (in.xRuns >= 1, "XRUNS " + juce::String (in.xRuns), amber);
     add (in.maxRingFill >= bufferWarningFill, "BUFFER " + juce::String ((int) std::lround (in.maxRingFill * 100.0f)) + "%", amber);
 
@@ -111,6 +112,7 @@ std::vector<std::pair<juce::String, juce::Colour>> safetyConditions (const Safet
         held.push_back (*disk);
 
     add (in.preRecordSeconds >= 0.0, "PRE-RECORD TO DISK " + juce::String (in.preRecordSeconds, 1) + " s", grey);
+    add (in.interruptions >= 1 && in.interruptionsLostNothing, interrupted, grey);
     add (in.recording && in.segmentIndex >= 2 && in.bytesPerSecond >= 1 && in.freeBytes >= 1, "SEG " + juce::String (in.segmentIndex), grey);
     return held;
 }
@@ -134,7 +136,7 @@ std::pair<juce::String, juce::Colour> mirrorStatusFor (const MirrorInputs& in)
         if (in.leftOutBecause.isNotEmpty())
             return { "NOT IN THIS TAKE: " + in.leftOutBecause, red };
 
-        if (in.writeErrors >= 1)
+        if (in.writeErrors >= 1 && ! in.writingAgain)
             return { "ERR " + juce::String (in.writeErrors), red };
 
         if (in.droppedSamples >= 1)
@@ -145,6 +147,9 @@ std::pair<juce::String, juce::Colour> mirrorStatusFor (const MirrorInputs& in)
 
         if (in.finishingSeconds >= 0.0)
             return { "FINISHING LAST TAKE " + juce::String (in.finishingSeconds, 1) + " s", amber };
+
+        if (in.writeErrors >= 1)
+            return { "ERR " + juce::String (in.writeErrors) + ", WRITING AGAIN", amber };
 
         if (const auto disk = diskRow (in.freeBytes, in.bytesPerSecond))
             return *disk;

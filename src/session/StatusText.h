@@ -50,7 +50,7 @@ struct SafetyInputs
     bool recording = false;
     int segmentIndex = 1;
     double finishingSeconds = -1.0; // audio still to be written after a stop; negative when all is written
-    int tracksWithoutInput = 0; // armed tracks whose input the device does not deliver
+    juce::Array<int> noInputTracks; // numbers (from 1) of armed tracks whose input the device does not deliver
     bool audioMissing = false; // a take runs but no audio arrives
     int xRuns = 0; // the device's over- and underruns in the take
     bool deviceLost = false; // a take runs but its device stopped
@@ -58,6 +58,8 @@ struct SafetyInputs
     bool diskStalled = false; // a take runs but the disk has taken nothing for a while
     double preRecordSeconds = -1.0; // a take runs and its pre-record is not all on the disk yet: seconds of it to go
     juce::Array<int> overTracks; // track numbers (from 1) whose input went over, in order
+    bool writingAgain = false; // write errors were counted, and every track writes again
+    bool interruptionsLostNothing = false; // the device came back each time before a block was missed
 };
 
 /** The most track numbers a condition names before "+n" stands for the rest. */
@@ -65,11 +67,13 @@ constexpr int namedTracksMost = 4;
 
 /** Every condition that holds, each as its text and colour (red, amber, grey
     for its severity), the most urgent first: the device lost, no audio
-    arriving, write errors, a stalled disk, drops, armed tracks without input,
-    tracks that went over ("OVER 3, 17, 97", the rest as "+n"),
-    the disk still writing an ended take, interruptions, xruns, buffer, disk
-    time left, the pre-record still on its way to the disk, then the split
-    part while recording. */
+    arriving, write errors (amber with "WRITING AGAIN" once every track
+    writes again), a stalled disk, drops, armed tracks without input and
+    tracks that went over (each naming them: "OVER 3, 17, 97", the rest as
+    "+n"), the disk still writing an ended take, interruptions that put
+    silence in, xruns, buffer, disk time left, the pre-record still on its
+    way to the disk, interruptions that lost nothing (information only),
+    then the split part while recording. */
 std::vector<std::pair<juce::String, juce::Colour>> safetyConditions (const SafetyInputs& inputs);
 
 /** The first of the conditions, else "OK". */
@@ -86,6 +90,7 @@ struct MirrorInputs
     bool exists = true; // the folder is there (else it is made at REC)
     juce::int64 bytesWritten = 0;
     int writeErrors = 0;
+    bool writingAgain = false; // write errors were counted, and every track writes again
     juce::int64 droppedSamples = 0; // the mirror fell a whole ring behind
     float maxRingFill = 0.0f;
     juce::int64 freeBytes = 0;

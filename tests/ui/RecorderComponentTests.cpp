@@ -214,14 +214,14 @@ TEST (RecorderComponent, SafetyStatusPriorities)
         { { 0, 0, 0.9f, 1000, twoTracks, false, 1, 12.34 }, "FINISHING 12.3 s", amber },
         { { 0, 0, 0.1f, plenty, twoTracks, false, 1, 0.0 }, "FINISHING 0.0 s", amber },
         { { 0, 2, 0.9f, 1000, twoTracks, false, 1, 3.0 }, "DISK ERR 2", red },
-        { { 0, 0, 0.9f, 1000, twoTracks, true, 1, -1.0, 3 }, "NO INPUT 3", red },
-        { { 7, 0, 0.0f, plenty, twoTracks, true, 1, -1.0, 3 }, "DROPS 7", red },
-        { { 7, 4, 0.9f, 10, twoTracks, true, 3, -1.0, 3, true, 2 }, "NO AUDIO", red },
-        { { 0, 0, 0.9f, 10, twoTracks, true, 3, -1.0, 0, false, 2 }, "XRUNS 2", amber },
-        { { 0, 0, 0.9f, 10, twoTracks, false, 1, 1.5, 0, false, 2 }, "FINISHING 1.5 s", amber },
-        { { 7, 4, 0.9f, 10, twoTracks, true, 3, -1.0, 3, true, 2, true, 1 }, "DEVICE LOST", red },
-        { { 0, 0, 0.9f, 10, twoTracks, true, 3, -1.0, 0, false, 0, false, 2 }, "INTERRUPTED 2", amber },
-        { { 0, 0, 0.9f, 10, twoTracks, false, 1, -1.0, 0, false, 2, false, 2 }, "INTERRUPTED 2", amber },
+        { { 0, 0, 0.9f, 1000, twoTracks, true, 1, -1.0, { 3 } }, "NO INPUT 3", red },
+        { { 7, 0, 0.0f, plenty, twoTracks, true, 1, -1.0, { 3 } }, "DROPS 7", red },
+        { { 7, 4, 0.9f, 10, twoTracks, true, 3, -1.0, { 3 }, true, 2 }, "NO AUDIO", red },
+        { { 0, 0, 0.9f, 10, twoTracks, true, 3, -1.0, {}, false, 2 }, "XRUNS 2", amber },
+        { { 0, 0, 0.9f, 10, twoTracks, false, 1, 1.5, {}, false, 2 }, "FINISHING 1.5 s", amber },
+        { { 7, 4, 0.9f, 10, twoTracks, true, 3, -1.0, { 3 }, true, 2, true, 1 }, "DEVICE LOST", red },
+        { { 0, 0, 0.9f, 10, twoTracks, true, 3, -1.0, {}, false, 0, false, 2 }, "INTERRUPTED 2", amber },
+        { { 0, 0, 0.9f, 10, twoTracks, false, 1, -1.0, {}, false, 2, false, 2 }, "INTERRUPTED 2", amber },
         { { 0, 0, 0.8f, 1000, twoTracks, true, 3 }, "BUFFER 80%", amber },
         { { 0, 0, 0.855f, plenty, twoTracks, false, 1 }, "BUFFER 86%", amber },
         { { 0, 0, 0.799f, 100000000, twoTracks, false, 1 }, "LOW DISK 5m", red },
@@ -236,10 +236,15 @@ TEST (RecorderComponent, SafetyStatusPriorities)
         { { 0, 0, 0.0f, 1000, 0, true, 3 }, "OK", grey }, // nothing armed
         { { 0, 0, 0.0f, 28 * twoTracks + 100, twoTracks, true, 1 }, "LOW DISK 28s", red },
         { { 0, 0, 0.0f, 10, twoTracks, false, 1 }, "LOW DISK 0s", red },
-        { { 5, 0, 0.9f, 1000, twoTracks, true, 3, -1.0, 0, false, 0, false, 0, true }, "DISK STALLED", red },
-        { { 0, 3, 0.9f, 1000, twoTracks, true, 3, -1.0, 0, false, 0, false, 0, true }, "DISK ERR 3", red },
-        { { 0, 0, 0.0f, 10800 * twoTracks, twoTracks, true, 3, -1.0, 0, false, 0, false, 0, false, 4.24 }, "PRE-RECORD TO DISK 4.2 s", grey },
-        { { 0, 0, 0.0f, 3900 * twoTracks, twoTracks, true, 1, -1.0, 0, false, 0, false, 0, false, 4.24 }, "DISK 1h 5m", amber },
+        { { 5, 0, 0.9f, 1000, twoTracks, true, 3, -1.0, {}, false, 0, false, 0, true }, "DISK STALLED", red },
+        { { 0, 3, 0.9f, 1000, twoTracks, true, 3, -1.0, {}, false, 0, false, 0, true }, "DISK ERR 3", red },
+        { { 0, 0, 0.0f, 10800 * twoTracks, twoTracks, true, 3, -1.0, {}, false, 0, false, 0, false, 4.24 }, "PRE-RECORD TO DISK 4.2 s", grey },
+        { { 0, 0, 0.0f, 3900 * twoTracks, twoTracks, true, 1, -1.0, {}, false, 0, false, 0, false, 4.24 }, "DISK 1h 5m", amber },
+        { { 0, 3, 0.0f, 3900 * twoTracks, twoTracks, true, 1, -1.0, {}, false, 0, false, 0, false, -1.0, {}, true }, "DISK ERR 3, WRITING AGAIN", amber },
+        { { 0, 0, 0.0f, 10800 * twoTracks, twoTracks, true, 1, -1.0, { 2, 9 } }, "NO INPUT 2, 9", red },
+        // An interruption that put no silence in is information, after everything else.
+        { { 0, 0, 0.0f, 10800 * twoTracks, twoTracks, true, 1, -1.0, {}, false, 0, false, 2, false, -1.0, {}, false, true }, "INTERRUPTED 2", grey },
+        { { 0, 0, 0.0f, 3900 * twoTracks, twoTracks, true, 1, -1.0, {}, false, 3, false, 2, false, -1.0, {}, false, true }, "XRUNS 3", amber },
     };
 
     for (const auto& c : cases)
@@ -252,7 +257,7 @@ TEST (RecorderComponent, SafetyStatusPriorities)
     // Behind the one slot, every condition that holds, the most urgent first.
     juce::StringArray held;
 
-    for (const auto& [text, colour] : StatusText::safetyConditions ({ 7, 4, 0.9f, 10, twoTracks, true, 3, -1.0, 3, true, 2, true, 1, true }))
+    for (const auto& [text, colour] : StatusText::safetyConditions ({ 7, 4, 0.9f, 10, twoTracks, true, 3, -1.0, { 3 }, true, 2, true, 1, true }))
         held.add (text);
 
     EXPECT_EQ (held.joinIntoString (", "), "DEVICE LOST, NO AUDIO, DISK ERR 4, DISK STALLED, DROPS 7, NO INPUT 3, INTERRUPTED 1, XRUNS 2, BUFFER 90%, LOW DISK 0s, SEG 3");
@@ -260,7 +265,7 @@ TEST (RecorderComponent, SafetyStatusPriorities)
     // The tracks that went over, after those without input; a long list ends in "+n".
     for (const auto& [tracks, text] : { std::pair { juce::Array<int> { 3, 17, 97 }, "NO INPUT 3, OVER 3, 17, 97" }, { { 1, 2, 3, 4, 5, 6 }, "NO INPUT 3, OVER 1, 2, 3, 4 +2" } })
     {
-        In in { 0, 0, 0.0f, 10800 * twoTracks, twoTracks, true, 1, -1.0, 3 };
+        In in { 0, 0, 0.0f, 10800 * twoTracks, twoTracks, true, 1, -1.0, { 3 } };
         in.overTracks = tracks;
         juce::StringArray over;
 
