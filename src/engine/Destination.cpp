@@ -65,6 +65,8 @@ DestinationFigures Destination::figures (const TakeDescription& take) const
         figures.segmentIndex = writer->getSegmentIndex();
         figures.preRecordWaiting = writer->historyWaiting();
         figures.tracksFailing = writer->tracksFailing();
+        figures.filesClosed = writer->filesKept();
+        figures.folder = writer->folder();
         figures.continuationFiles = writer->continuationFiles();
     }
 

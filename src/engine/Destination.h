@@ -26,6 +26,8 @@ struct DestinationFigures
     int segmentIndex = 1; // the part being written
     int preRecordWaiting = 0; // pre-record samples the track furthest behind has still to write
     int tracksFailing = 0; // whose last write or open failed: their audio waits in their rings
+    int filesClosed = 0; // the take's files closed so far, each with audio in it
+    juce::File folder; // where the take is written
     juce::StringArray continuationFiles; // once all is written: the files tracks went on in after a failure
 };
 

@@ -45,6 +45,8 @@ public:
     int getSegmentIndex() const noexcept { return counters.highestPart.load(); }
     int getWriteErrors() const noexcept { return counters.writeErrors.load(); }
     int tracksFailing() const noexcept { return counters.tracksFailing.load (std::memory_order_relaxed); }
+    const juce::File& folder() const noexcept { return take.folder; }
+    int filesKept() const noexcept { return counters.filesKept.load (std::memory_order_relaxed); }
 
     /** Once the thread has ended: the files tracks went on in after a failed write. */
     juce::StringArray continuationFiles() const;

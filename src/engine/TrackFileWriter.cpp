@@ -68,6 +68,7 @@ void TrackFileWriter::closeFile (bool lastOfTake)
         counters.continuations.add (file.getFileName()); // kept: one that got no sample is gone already
 
     wav.reset();
+    counters.filesKept.fetch_add (1, std::memory_order_relaxed);
 
     // The cue points get what readers take beside the header and the iXML.
     const auto fileEnd = fileStart + samplesInFile;

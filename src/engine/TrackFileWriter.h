@@ -44,6 +44,7 @@ public:
         std::atomic<int> writeErrors { 0 };
         std::atomic<int> highestPart { 1 };
         std::atomic<int> tracksFailing { 0 }; // that failed and have not written a piece since
+        std::atomic<int> filesKept { 0 }; // closed with audio in them
         juce::StringArray continuations; // files tracks went on in after a failure: the disk thread's, read once it has ended
     };
 

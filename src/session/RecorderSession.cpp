@@ -646,9 +646,16 @@ SessionSnapshot RecorderSession::makePicture() const
                                       : (isFinishing() ? SessionSnapshot::Transport::finishing : SessionSnapshot::Transport::stopped);
     picture.locked = locked;
     picture.take = engine.getTake().takeStem;
+    picture.takeStarted = engine.getTake().started;
     picture.seconds = engine.getRecordingSeconds();
     picture.sampleRate = engine.getSampleRate();
-    picture.bytes = engine.figuresOf (DestinationRole::output).bytesWritten;
+    const auto output = engine.figuresOf (DestinationRole::output);
+    const auto mirror = engine.figuresOf (DestinationRole::mirror);
+    picture.bytes = output.bytesWritten;
+    picture.takeFolder = output.folder;
+    picture.files = output.filesClosed;
+    picture.takeMirrorFolder = mirror.inTake ? mirror.folder : juce::File();
+    picture.mirrorFiles = mirror.filesClosed;
     picture.safety = safetyInputs();
     picture.conditions = StatusText::safetyConditions (picture.safety);
     std::tie (picture.statusText, picture.statusColour) = StatusText::safetyStatusFor (picture.safety);

@@ -40,6 +40,9 @@ struct SessionSnapshot final
     Transport transport = Transport::stopped;
     bool locked = false;
     juce::String take; // the running or last take's name
+    juce::Time takeStarted; // by the wall clock, its first sample (before REC with pre-record); 0 before the first take
+    juce::File takeFolder, takeMirrorFolder; // where it is written (the mirror's empty without one)
+    int files = 0, mirrorFiles = 0; // the take's files closed so far in each
     double seconds = 0.0; // of the running or last take
     double sampleRate = 0.0;
     juce::int64 bytes = 0; // of audio written in the output folder

@@ -52,6 +52,17 @@ juce::String formatRemainingTime (double seconds)
     return juce::String (minutes) + "m";
 }
 
+juce::String roomText (juce::int64 freeBytes, juce::int64 bytesPerSecond)
+{
+    if (freeBytes < 1)
+        return {};
+
+    if (bytesPerSecond >= 1)
+        return formatRemainingTime ((double) freeBytes / (double) bytesPerSecond) + " left";
+
+    return juce::String ((double) freeBytes / 1073741824.0, 1) + " GB free";
+}
+
 namespace
 {
     // The disk rows need a known data rate and a known free space.
@@ -162,8 +173,8 @@ std::pair<juce::String, juce::Colour> mirrorStatusFor (const MirrorInputs& in)
     if (in.inTake)
         text << " | " << formatBytes (in.bytesWritten);
 
-    if (in.bytesPerSecond >= 1 && in.freeBytes >= 1)
-        text << " | " << formatRemainingTime ((double) in.freeBytes / (double) in.bytesPerSecond) << " left";
+    if (const auto room = roomText (in.freeBytes, in.bytesPerSecond); room.isNotEmpty())
+        text << " | " << room;
 
     return { text, colour };
 }

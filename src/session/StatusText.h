@@ -39,6 +39,10 @@ juce::String formatBytes (juce::int64 bytes);
     empty for a negative time. */
 juce::String formatRemainingTime (double seconds);
 
+/** A destination's room: "5h 12m left" at the take's data rate, "812.4 GB
+    free" while nothing is armed; empty while its free space is unknown. */
+juce::String roomText (juce::int64 freeBytes, juce::int64 bytesPerSecond);
+
 /** What the safety status reads from the engine and the disk in one tick. */
 struct SafetyInputs
 {

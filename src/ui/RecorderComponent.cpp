@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RecorderComponent.h"
 #include "Dialogs.h"
+#include "FileManager.h"
 #include "FolderChooser.h"
 #include "OscSettingsComponent.h"
 #include "PhoneSettingsComponent.h"
@@ -21,10 +22,13 @@ namespace
 using StatusText::amber;
 using StatusText::grey;
 using StatusText::red;
-const juce::Colour recColour { 0xffdd2222 };
+const juce::Colour recColour { 0xffdd2222 }, stopColour { 0xffe8e8e8 };
 const juce::Colour lockOff { 0xff2a2a2a }, lockOn { 0xffcc8a1e };
 
 constexpr int stripHeight = 68;
+
+// The transport row's height: an eighth of the window, within these.
+constexpr int transportLeast = 56, transportMost = 112;
 
 void setUpLabel (juce::Label& label, const juce::String& id, const juce::String& text, const juce::Font& font, juce::Colour colour)
 {
@@ -72,7 +76,8 @@ RecorderComponent::RecorderComponent (RecorderSession& s)
     updateSplitButtons();
     updateOscButton();
     updatePhoneButton();
-    updateOutputLabel();
+    updateOutputLabel (*session.picture());
+    updateClock();
     updateLockButton();
     updateMarkButton();
     buildTrackList();
@@ -90,10 +95,12 @@ void RecorderComponent::setUpChildren()
 {
     setUpLabel (titleLabel, "titleLabel", "MOLVANE", JuceCompat::font (15.0f, juce::Font::bold), juce::Colours::white);
     setUpLabel (projectLabel, "projectLabel", {}, JuceCompat::font (11.0f), grey);
-    setUpLabel (timeLabel, "timeLabel", "00:00:00.000", mono (18.0f), juce::Colours::white);
-    setUpLabel (bytesLabel, "bytesLabel", {}, JuceCompat::font (10.0f), grey);
-    setUpLabel (transportLabel, "transportLabel", "STOPPED", JuceCompat::font (10.0f), grey);
-    setUpLabel (statusLabel, "statusLabel", "READY", JuceCompat::font (10.0f, juce::Font::bold), grey);
+    stateView.setComponentID ("stateView");
+    conditionsView.setComponentID ("conditionsView");
+    setUpLabel (clockLabel, "clockLabel", {}, mono (24.0f), juce::Colours::white);
+    clockLabel.setTooltip ("Time of day, by this computer's clock");
+    setUpLabel (takeStartLabel, "takeStartLabel", {}, JuceCompat::font (12.0f), grey);
+    setUpLabel (bytesLabel, "bytesLabel", {}, JuceCompat::font (12.0f), grey);
     setUpLabel (noticeLabel, "noticeLabel", {}, JuceCompat::font (11.0f, juce::Font::bold), amber);
     setUpLabel (outputLabel, "outputLabel", {}, JuceCompat::font (11.0f), grey);
     setUpLabel (mirrorLabel, "mirrorLabel", {}, JuceCompat::font (11.0f), grey);
@@ -110,6 +117,8 @@ void RecorderComponent::setUpChildren()
     setUpButton (helpButton, "helpButton", "HELP", juce::Colour (0xff242424), juce::Colour (0xffcfcfcf));
     setUpButton (recButton, "recButton", "REC", recColour, juce::Colours::white);
     setUpButton (markButton, "markButton", "MARK", juce::Colour (0xff2a2a2a), amber);
+    setUpButton (openFolderButton, "openFolderButton", "OPEN FOLDER", juce::Colour (0xff1a2630), juce::Colour (0xff78b7dd));
+    openFolderButton.setTooltip ("Shows the last take's folder in the file manager");
     markButton.setTooltip ("Drops a marker at this moment of the take (key M)");
     setUpButton (armAllButton, "armAllButton", "ARM ALL", juce::Colour (0xff2a2a2a), grey);
     setUpButton (disarmAllButton, "disarmAllButton", "DISARM ALL", juce::Colour (0xff2a2a2a), grey);
@@ -123,12 +132,14 @@ void RecorderComponent::setUpChildren()
 
     // Nothing here takes the keyboard focus, so Return or Space never presses
     // the last button clicked.
-    for (auto* child : std::initializer_list<juce::Component*> { &titleLabel, &projectLabel, &editButton, &deviceButton, &outputButton, &mirrorButton, &oscButton, &phoneButton, &helpButton, &outputLabel, &mirrorLabel, &recButton, &markButton, &timeLabel, &bytesLabel, &transportLabel, &statusLabel, &noticeLabel, &armAllButton, &disarmAllButton, &viewButton, &splitButton, &preRecordButton, &zoomLabel, &zoomSlider, &zoomValueLabel, &lockButton, &clearOversButton, &deviceLabel, &viewport })
+    for (auto* child : std::initializer_list<juce::Component*> { &titleLabel, &projectLabel, &editButton, &deviceButton, &outputButton, &mirrorButton, &oscButton, &phoneButton, &helpButton, &outputLabel, &mirrorLabel, &stateView, &recButton, &markButton, &clockLabel, &takeStartLabel, &bytesLabel, &noticeLabel, &openFolderButton, &conditionsView, &armAllButton, &disarmAllButton, &viewButton, &splitButton, &preRecordButton, &zoomLabel, &zoomSlider, &zoomValueLabel, &lockButton, &clearOversButton, &deviceLabel, &viewport })
     {
         child->setWantsKeyboardFocus (false);
         child->setMouseClickGrabsKeyboardFocus (false);
         addAndMakeVisible (child);
     }
+
+    openFolderButton.setVisible (false);
 }
 
 void RecorderComponent::setUpActions()
@@ -152,6 +163,11 @@ void RecorderComponent::setUpActions()
     { recClicked(); };
     markButton.onClick = [this]
     { execute (RecorderCommand::marker (RecorderCommand::Source::screen)); };
+    openFolderButton.onClick = [this]
+    {
+        if (! FileManager::open (writtenFolder))
+            noticeLabel.showBrief ("The folder could not be opened: " + writtenFolder.getFullPathName(), amber);
+    };
     armAllButton.onClick = [this]
     { execute (RecorderCommand::armAll (RecorderCommand::Source::screen, true)); };
     disarmAllButton.onClick = [this]
@@ -205,12 +221,8 @@ void RecorderComponent::setUpViewport()
 }
 
 //==============================================================================
-// A new take clears the last one's notice: its answer, if any, comes next.
 void RecorderComponent::transportChanged()
 {
-    if (session.isRecording() && ! showsStop)
-        noticeLabel.showLasting ({}, amber);
-
     updateTransportButton();
 }
 
@@ -356,18 +368,25 @@ void RecorderComponent::updateTransportButton()
 {
     const bool isRecording = session.isRecording();
 
+    // A new take clears the last one's notice: its answer, if any, comes next.
     if (isRecording != showsStop)
     {
         showsStop = isRecording;
         recGuard.changed (nowMs());
+
+        if (isRecording)
+        {
+            noticeLabel.showLasting ({}, amber);
+            openFolderButton.setVisible (false);
+        }
     }
 
+    // STOP is light, unlike the red state block beside it.
     recButton.setButtonText (isRecording ? "STOP" : "REC");
-    recButton.setColour (juce::TextButton::buttonColourId, isRecording ? red : recColour);
+    recButton.setColour (juce::TextButton::buttonColourId, isRecording ? stopColour : recColour);
+    recButton.setColour (juce::TextButton::textColourOffId, isRecording ? juce::Colours::black : juce::Colours::white);
     recButton.setAlpha (isRecording && session.isLocked() ? 0.45f : 1.0f);
     markButton.setAlpha (isRecording ? 1.0f : 0.45f);
-    transportLabel.setText (isRecording ? "RECORDING" : "STOPPED", juce::dontSendNotification);
-    transportLabel.setColour (juce::Label::textColourId, isRecording ? red : grey);
 }
 
 void RecorderComponent::recClicked()
@@ -466,12 +485,15 @@ void RecorderComponent::updateLockButton()
 
 // The path is cut in the middle so that both the drive and the last folders
 // show; the whole path is the tooltip. A folder not there yet is made at REC.
-void RecorderComponent::updateOutputLabel()
+void RecorderComponent::updateOutputLabel (const SessionSnapshot& picture)
 {
     const auto& folder = session.getOutputDirectory();
     const auto path = folder.getFullPathName();
     const bool exists = folder.isDirectory();
-    outputLabel.setText (TextFit::elideMiddle (path, outputLabel.getFont(), (float) juce::jmax (0, outputLabel.getWidth() - 8)), juce::dontSendNotification);
+    const auto room = StatusText::roomText (picture.safety.freeBytes, picture.safety.bytesPerSecond);
+    const auto lead = "OUTPUT " + (room.isNotEmpty() ? room : juce::String ("?")) + " | ";
+    const auto width = (float) juce::jmax (0, outputLabel.getWidth() - 8) - JuceCompat::textWidth (outputLabel.getFont(), lead);
+    outputLabel.setText (lead + TextFit::elideMiddle (path, outputLabel.getFont(), juce::jmax (0.0f, width)), juce::dontSendNotification);
     outputLabel.setTooltip (exists ? path : path + " (not there yet: made at REC)");
     outputLabel.setColour (juce::Label::textColourId, exists ? grey : amber);
 }
@@ -622,18 +644,15 @@ void RecorderComponent::resized()
     mirrorLabel.setBounds (mirrored ? header : juce::Rectangle<int>());
     area.removeFromTop (4);
 
-    auto transport = area.removeFromTop (40);
-    recButton.setBounds (transport.removeFromLeft (80).reduced (0, 4));
-    transport.removeFromLeft (4);
-    markButton.setBounds (transport.removeFromLeft (64).reduced (0, 6));
-    RowLayout::carve (transport, { { nullptr, 8 }, { &timeLabel, 160 }, { nullptr, 8 }, { &transportLabel, 100 }, { nullptr, 8 }, { &bytesLabel, 110 }, { nullptr, 8 }, { &statusLabel, 180 }, { nullptr, 8 } });
-    noticeLabel.setBounds (transport);
+    area = layOutTransport (area);
+    area.removeFromTop (4);
+    conditionsView.setBounds (area.removeFromTop (24));
     area.removeFromTop (4);
 
     auto tools = area.removeFromTop (26);
     RowLayout::carve (tools, { { &armAllButton, 70 }, { nullptr, 4 }, { &disarmAllButton, 80 }, { nullptr, 8 }, { &viewButton, 72 }, { nullptr, 8 }, { &splitButton, 88 }, { nullptr, 4 }, { &preRecordButton, 76 }, { nullptr, 12 }, { &zoomLabel, 38 }, { &zoomSlider, 120 }, { nullptr, 4 }, { &zoomValueLabel, 36 }, { nullptr, 12 }, { &lockButton, 70 }, { nullptr, 8 }, { &clearOversButton, 90 }, { nullptr, 12 } });
     deviceLabel.setBounds (tools);
-    updateOutputLabel();
+    updateOutputLabel (*session.picture());
     area.removeFromTop (4);
     viewport.setBounds (area);
 
@@ -652,24 +671,74 @@ void RecorderComponent::resized()
     }
 }
 
+// The state block grows with the window, REC/STOP over MARK beside it,
+// then the clock column; the notice (and OPEN FOLDER) takes the rest.
+juce::Rectangle<int> RecorderComponent::layOutTransport (juce::Rectangle<int> area)
+{
+    const int height = juce::jlimit (transportLeast, transportMost, getHeight() / 8);
+    auto transport = area.removeFromTop (height);
+    stateView.setBounds (transport.removeFromLeft (juce::roundToInt (height * 3.3)));
+    transport.removeFromLeft (8);
+
+    auto buttons = transport.removeFromLeft (96);
+    recButton.setBounds (buttons.removeFromTop (juce::roundToInt (height * 0.58)));
+    buttons.removeFromTop (4);
+    markButton.setBounds (buttons);
+    transport.removeFromLeft (10);
+
+    auto clock = transport.removeFromLeft (150);
+    clockLabel.setFont (mono (juce::jlimit (18.0f, 32.0f, height * 0.34f)));
+    clockLabel.setBounds (clock.removeFromTop (clock.getHeight() / 2));
+    takeStartLabel.setBounds (clock.removeFromTop (clock.getHeight() / 2));
+    bytesLabel.setBounds (clock);
+    transport.removeFromLeft (8);
+
+    auto openFolder = transport.removeFromRight (110);
+    openFolderButton.setBounds (openFolder.withSizeKeepingCentre (110, 28));
+    noticeLabel.setBounds (transport.withTrimmedRight (8));
+    return area;
+}
+
 //==============================================================================
 void RecorderComponent::timerCallback()
 {
     updateDeviceLabel();
-    updateOutputLabel(); // the folder is made at REC, or its drive goes away
+    updateOutputLabel (*session.picture()); // the folder is made at REC, or its drive goes away
+    updateClock();
     noticeLabel.tick();
+}
+
+void RecorderComponent::updateClock()
+{
+    clockLabel.setText (juce::Time::getCurrentTime().formatted ("%H:%M:%S"), juce::dontSendNotification);
 }
 
 void RecorderComponent::pictureChanged()
 {
     const auto picture = session.picture();
     updateTransportButton();
-    timeLabel.setText (picture->timeText(), juce::dontSendNotification);
-    bytesLabel.setText (StatusText::formatBytes (picture->bytes), juce::dontSendNotification);
-    statusLabel.setText (picture->statusText, juce::dontSendNotification);
-    statusLabel.setColour (juce::Label::textColourId, picture->statusColour);
+    stateView.show (*picture);
+    conditionsView.show (picture->conditions);
+    bytesLabel.setText (picture->take.isEmpty() ? juce::String() : StatusText::formatBytes (picture->bytes), juce::dontSendNotification);
+    takeStartLabel.setText (picture->takeStarted.toMilliseconds() > 0 ? (picture->isRecording() ? "TAKE FROM " : "LAST TAKE ") + picture->takeStarted.formatted ("%H:%M:%S") : juce::String(),
+                            juce::dontSendNotification);
     updateMirrorLabel (*picture);
     updateClearOversButton (*picture);
+}
+
+// Said once the output folder has the whole take: what was written where.
+void RecorderComponent::takeWritten()
+{
+    const auto picture = session.picture();
+    auto text = picture->take + ": " + juce::String (picture->files) + (picture->files == 1 ? " file, " : " files, ") + StatusText::formatBytes (picture->bytes)
+                + " in " + picture->takeFolder.getFullPathName();
+
+    if (picture->takeMirrorFolder != juce::File())
+        text << "; mirror in " << picture->takeMirrorFolder.getFullPathName();
+
+    writtenFolder = picture->takeFolder;
+    noticeLabel.showLasting (text, grey);
+    openFolderButton.setVisible (picture->files > 0 && FileManager::isAvailable());
 }
 
 void RecorderComponent::updateClearOversButton (const SessionSnapshot& picture)

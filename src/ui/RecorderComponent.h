@@ -4,7 +4,9 @@
 
 #include "AllMetersPanel.h"
 #include "ClickGuard.h"
+#include "ConditionsView.h"
 #include "NoticeLabel.h"
+#include "TakeStateView.h"
 #include "TrackStrip.h"
 #include "session/RecorderSession.h"
 
@@ -13,10 +15,13 @@
 #include <functional>
 #include <memory>
 
-/** The screen on which a session is recorded: header with the output folder,
-    transport row with the 10 Hz status readout and a notice, tool row with the
-    lock and the device's rate and inputs, and the track strips or the meter
-    bridge.
+/** The screen on which a session is recorded: header with the output folder
+    and its room; transport row with the state block (TakeStateView, scaled
+    with the window so that it reads from across the room), REC/STOP and
+    MARK, the time of day and the take's start, and a notice (after a take,
+    what was written where, with OPEN FOLDER); every safety condition at once
+    (ConditionsView); tool row with the lock and the device's rate and inputs;
+    and the track strips or the meter bridge.
 
     It shows the session's picture (time, bytes, transport, safety and
     mirror status, drawn when the session says it has a new one) and hands
@@ -71,7 +76,10 @@ private:
     void markersChanged() override;
     void takesRecovered (const juce::StringArray& lines) override;
     void pictureChanged() override;
+    void takeWritten() override;
     void updateClearOversButton (const SessionSnapshot& picture);
+    void updateClock();
+    juce::Rectangle<int> layOutTransport (juce::Rectangle<int> area);
 
     void setUpChildren();
     void setUpActions();
@@ -85,7 +93,7 @@ private:
     void updatePhoneButton();
     void applyZoom();
     void updateTransportButton();
-    void updateOutputLabel();
+    void updateOutputLabel (const SessionSnapshot& picture);
     void updateMirrorLabel (const SessionSnapshot& picture);
     void updateDeviceLabel();
     void updateLockButton();
@@ -103,9 +111,11 @@ private:
     const LevelsView levels;
     AllMetersPanel allMetersPanel { levels };
     juce::Label titleLabel, projectLabel;
-    juce::TextButton editButton, deviceButton, outputButton, mirrorButton, oscButton, phoneButton, helpButton, recButton, markButton;
+    juce::TextButton editButton, deviceButton, outputButton, mirrorButton, oscButton, phoneButton, helpButton, recButton, markButton, openFolderButton;
     juce::Label outputLabel, mirrorLabel;
-    juce::Label timeLabel, bytesLabel, transportLabel, statusLabel;
+    TakeStateView stateView;
+    juce::Label clockLabel, takeStartLabel, bytesLabel;
+    ConditionsView conditionsView;
     NoticeLabel noticeLabel;
     juce::TextButton armAllButton, disarmAllButton, viewButton, splitButton, preRecordButton, lockButton, clearOversButton;
     juce::Label deviceLabel;
@@ -120,6 +130,7 @@ private:
     ClickGuard recGuard;
     bool showsStop = false; // what recButton shows, for recGuard
     bool phonePageWasTaken = false; // so that a page that cannot be served is told once
+    juce::File writtenFolder; // of the last take written: what OPEN FOLDER opens
     juce::Component::SafePointer<juce::Component> confirmation;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RecorderComponent)

@@ -126,10 +126,19 @@ struct PrivateServer
     bool started = false;
 };
 
+// A button's text, a label's, the state block's word, the first condition.
 juce::String childText (juce::Component& parent, const juce::String& id)
 {
-    if (auto* button = dynamic_cast<juce::Button*> (parent.findChildWithID (id)))
+    auto* found = parent.findChildWithID (id);
+
+    if (auto* button = dynamic_cast<juce::Button*> (found))
         return button->getButtonText();
+
+    if (auto* state = dynamic_cast<TakeStateView*> (found))
+        return state->word();
+
+    if (auto* conditions = dynamic_cast<ConditionsView*> (found))
+        return conditions->conditions().front().first;
 
     return dynamic_cast<juce::Label*> (parent.findChildWithID (id))->getText();
 }
@@ -250,8 +259,8 @@ TEST (JackEndToEnd, ADeviceClosedDuringATakeLeavesItOpenUntilTheDeviceIsBack)
                             3000));
     ASSERT_TRUE (rig.startFeeder (MOLVANE_JACK_FEEDER, 3)) << "no signal after the device came back";
     pump (1000);
-    EXPECT_EQ (childText (screen, "transportLabel"), "RECORDING");
-    EXPECT_EQ (childText (screen, "statusLabel"), "INTERRUPTED 1");
+    EXPECT_EQ (childText (screen, "stateView"), "REC");
+    EXPECT_EQ (childText (screen, "conditionsView"), "INTERRUPTED 1");
     const auto seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
     finishTake (session);
     pump (200);
@@ -290,8 +299,8 @@ TEST (JackEndToEnd, TheServerGoingAwayAndComingBackMidTakeLeavesOneAlignedTake)
                                 { return session.isDeviceLost() && watch.changes == 2; }));
         EXPECT_TRUE (session.isRecording());
         pump (1000);
-        EXPECT_EQ (childText (screen, "transportLabel"), "RECORDING");
-        EXPECT_EQ (childText (screen, "statusLabel"), "DEVICE LOST");
+        EXPECT_EQ (childText (screen, "stateView"), "REC: DEVICE LOST");
+        EXPECT_EQ (childText (screen, "conditionsView"), "DEVICE LOST");
 
         ASSERT_TRUE (server.start());
         ASSERT_TRUE (pumpUntil ([&]

@@ -123,10 +123,11 @@ struct AllFrontEnds : RemoteRig
         EXPECT_EQ (status["transport"]["time"].toString(), picture->timeText());
         EXPECT_EQ (status["safety"]["text"].toString(), picture->statusText);
 
-        // The screen: its labels.
-        EXPECT_EQ (child<juce::Label> (screen, "transportLabel").getText(), recording ? "RECORDING" : "STOPPED");
-        EXPECT_EQ (child<juce::Label> (screen, "timeLabel").getText(), picture->timeText());
-        EXPECT_EQ (child<juce::Label> (screen, "statusLabel").getText(), picture->statusText);
+        // The screen: its state block (whole seconds) and its conditions.
+        const auto& state = child<TakeStateView> (screen, "stateView");
+        EXPECT_EQ (state.look(), recording ? TakeStateView::Look::recording : (picture->transport == SessionSnapshot::Transport::finishing ? TakeStateView::Look::finishing : TakeStateView::Look::stopped));
+        EXPECT_EQ (state.time(), picture->timeText().substring (0, 8));
+        EXPECT_EQ (child<ConditionsView> (screen, "conditionsView").conditions().front().first, picture->statusText);
 
         // Every track's arming, three ways.
         ASSERT_EQ (trackLines.size(), 3);

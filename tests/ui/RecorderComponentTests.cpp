@@ -34,45 +34,46 @@ struct Screen
 };
 } // namespace
 
-TEST (RecorderComponent, LayoutAt960By720)
+// At the sizes people use, every child is inside the window and none covers
+// another; the state block grows with the window.
+TEST (RecorderComponent, LayoutAtCommonSizes)
 {
     Screen s;
-    const std::pair<const char*, juce::Rectangle<int>> expected[] = {
-        { "titleLabel", { 6, 6, 88, 32 } },
-        { "projectLabel", { 94, 6, 140, 32 } },
-        { "editButton", { 234, 6, 66, 32 } },
-        { "deviceButton", { 306, 6, 62, 32 } },
-        { "outputButton", { 372, 6, 62, 32 } },
-        { "mirrorButton", { 438, 6, 62, 32 } },
-        { "oscButton", { 504, 6, 52, 32 } },
-        { "phoneButton", { 560, 6, 60, 32 } },
-        { "helpButton", { 624, 6, 52, 32 } },
-        { "recButton", { 6, 46, 80, 32 } },
-        { "markButton", { 90, 48, 64, 28 } },
-        { "timeLabel", { 162, 42, 160, 40 } },
-        { "transportLabel", { 330, 42, 100, 40 } },
-        { "bytesLabel", { 438, 42, 110, 40 } },
-        { "statusLabel", { 556, 42, 180, 40 } },
-        { "armAllButton", { 6, 86, 70, 26 } },
-        { "disarmAllButton", { 80, 86, 80, 26 } },
-        { "viewButton", { 168, 86, 72, 26 } },
-        { "splitButton", { 248, 86, 88, 26 } },
-        { "preRecordButton", { 340, 86, 76, 26 } },
-        { "zoomLabel", { 428, 86, 38, 26 } },
-        { "zoomSlider", { 466, 86, 120, 26 } },
-        { "zoomValueLabel", { 590, 86, 36, 26 } },
-        { "viewport", { 6, 116, 948, 598 } },
-    };
+    int lastStateHeight = 0;
 
-    for (const auto& [id, bounds] : expected)
-        EXPECT_EQ (child (s.screen, id).getBounds(), bounds) << id;
+    for (const auto& size : { juce::Point<int> (960, 720), juce::Point<int> (1280, 800), juce::Point<int> (1920, 1080) })
+    {
+        SCOPED_TRACE (size.toString());
+        s.screen.setSize (size.x, size.y);
+        const auto window = s.screen.getLocalBounds();
+        juce::Array<juce::Component*> shown;
 
-    // No project, no device: eight strips, 938 px wide.
-    auto& list = *child<juce::Viewport> (s.screen, "viewport").getViewedComponent();
+        for (auto* c : s.screen.getChildren())
+            if (c->isVisible() && ! c->getBounds().isEmpty())
+                shown.add (c);
+
+        for (auto* c : shown)
+        {
+            EXPECT_TRUE (window.contains (c->getBounds())) << c->getComponentID();
+
+            for (auto* other : shown)
+                EXPECT_TRUE (c == other || ! c->getBounds().intersects (other->getBounds())) << c->getComponentID() << " covers " << other->getComponentID();
+        }
+
+        const auto state = child (s.screen, "stateView").getBounds();
+        EXPECT_GT (state.getHeight(), lastStateHeight);
+        EXPECT_GE (state.getHeight(), size.y / 10);
+        lastStateHeight = state.getHeight();
+    }
+
+    // No project, no device: eight strips, the viewport's width.
+    s.screen.setSize (960, 720);
+    auto& viewport = child<juce::Viewport> (s.screen, "viewport");
+    auto& list = *viewport.getViewedComponent();
     EXPECT_EQ (list.getNumChildComponents(), 8);
-    EXPECT_EQ (list.getBounds(), juce::Rectangle<int> (0, 0, 938, 8 * 68));
-    EXPECT_EQ (labelText (s.screen, "timeLabel"), "00:00:00.000");
-    EXPECT_EQ (labelText (s.screen, "statusLabel"), "READY");
+    EXPECT_EQ (list.getWidth(), viewport.getWidth() - 10);
+    EXPECT_EQ (child<TakeStateView> (s.screen, "stateView").time(), "00:00:00");
+    EXPECT_EQ (child<TakeStateView> (s.screen, "stateView").word(), "STOPPED");
 }
 
 TEST (RecorderComponent, NarrowWindowsNeverGiveNegativeSizes)
@@ -140,7 +141,7 @@ TEST (RecorderComponent, SplitButtonCyclesOnlyWhileStopped)
     pump (10);
     ASSERT_TRUE (s.session.isRecording());
     EXPECT_EQ (buttonText (s.screen, "recButton"), "STOP");
-    EXPECT_EQ (labelText (s.screen, "transportLabel"), "RECORDING");
+    EXPECT_TRUE (child<TakeStateView> (s.screen, "stateView").word().startsWith ("REC")); // no device here: "REC: DEVICE LOST"
 
     split.triggerClick();
     pump (10);
@@ -151,8 +152,9 @@ TEST (RecorderComponent, SplitButtonCyclesOnlyWhileStopped)
     EXPECT_EQ (s.session.getSplitMinutes(), 60);
 
     finishTake (s.session);
+    pump (150);
     EXPECT_EQ (buttonText (s.screen, "recButton"), "REC");
-    EXPECT_EQ (labelText (s.screen, "transportLabel"), "STOPPED");
+    EXPECT_EQ (child<TakeStateView> (s.screen, "stateView").word(), "STOPPED");
 }
 
 TEST (RecorderComponent, ZoomLabelShowsTheSecondsOfWaveformVisible)
@@ -501,7 +503,56 @@ TEST (RecorderComponent, TheLastTakesWriteErrorsStayAfterStop)
     pump (300);
     finishTake (s.session);
     pump (300);
-    EXPECT_EQ (labelText (s.screen, "transportLabel"), "STOPPED");
-    EXPECT_TRUE (labelText (s.screen, "statusLabel").startsWith ("DISK ERR ")) << labelText (s.screen, "statusLabel");
-    EXPECT_EQ (labelText (s.screen, "outputLabel"), blocker.getChildFile ("takes").getFullPathName());
+    EXPECT_EQ (child<TakeStateView> (s.screen, "stateView").word(), "STOPPED");
+    const auto conditions = child<ConditionsView> (s.screen, "conditionsView").text();
+    EXPECT_TRUE (conditions.startsWith ("DISK ERR ")) << conditions;
+    EXPECT_TRUE (labelText (s.screen, "outputLabel").endsWith ("| " + blocker.getChildFile ("takes").getFullPathName())) << labelText (s.screen, "outputLabel");
+}
+
+// After STOP the notice says what was written where, and OPEN FOLDER hands
+// the folder to the desktop's file manager as one argument: a path with shell
+// characters in it runs nothing.
+TEST (RecorderComponent, AfterATakeTheNoticeSaysWhatWasWrittenWhereAndOpensTheFolder)
+{
+    TempFolder tools;
+    const auto called = tools.get().getChildFile ("called");
+    const auto opener = tools.get().getChildFile ("xdg-open");
+    ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + called.getFullPathName() + "'\n", false, false, "\n"));
+    ASSERT_TRUE (opener.setExecutePermission (true));
+    const auto path = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+    setenv ("PATH", (tools.get().getFullPathName() + ":" + path).toRawUTF8(), 1);
+
+    TakeScreen s;
+    const auto folder = s.temp.get().getChildFile ("Gig $(touch pwned); echo");
+    s.session.setOutputDirectory (folder);
+    FakeAudioDevice device (48000.0, 512, 2);
+    s.session.getEngine().audioDeviceAboutToStart (&device);
+    s.button ("recButton").triggerClick();
+    pump (50);
+    EngineFeeder (s.session.getEngine(), 2, 512, [] (int, juce::int64)
+                  { return 0.25f; })
+        .feed (48000);
+    finishTake (s.session);
+    pump (300);
+
+    const auto notice = labelText (s.screen, "noticeLabel");
+    EXPECT_TRUE (notice.startsWith (s.session.picture()->take + ": 2 files, ")) << notice;
+    EXPECT_TRUE (notice.endsWith (" in " + folder.getFullPathName())) << notice;
+    ASSERT_TRUE (s.button ("openFolderButton").isVisible());
+
+    s.button ("openFolderButton").triggerClick();
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return called.existsAsFile(); },
+                            5000))
+        << labelText (s.screen, "noticeLabel");
+    EXPECT_EQ (called.loadFileAsString(), folder.getFullPathName() + "\n");
+    EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("pwned").exists());
+    EXPECT_FALSE (folder.getChildFile ("pwned").exists());
+
+    // The next take takes the button away.
+    s.session.execute (RecorderCommand::start (screenSource));
+    pump (50);
+    EXPECT_FALSE (s.button ("openFolderButton").isVisible());
+    finishTake (s.session);
+    setenv ("PATH", path.toRawUTF8(), 1);
 }
