@@ -25,6 +25,7 @@ public:
     juce::String name (int slot) const { return engine->getTrackName (slot); }
     bool isArmed (int slot) const { return engine->isArmed (slot); }
     bool hasInput (int slot) const { return engine->hasInput (slot); }
+    int inputChannel (int slot) const { return engine->inputChannelOf (slot); }
     bool isOver (int slot) const { return engine->oversOf (slot) > 0; }
     bool areLive() const { return engine->areLevelsLive(); }
     double sampleRate() const noexcept { return engine->getSampleRate(); }

@@ -17,21 +17,50 @@ namespace BridgeColours
 } // namespace BridgeColours
 
 constexpr int inset = 4;
-constexpr int wellTop = 27, wellHeight = 74; // in a card
-constexpr int readoutTop = 105, readoutHeight = 18;
-constexpr int levelsBottom = 121; // just above the card's outline
 
-juce::Rectangle<int> wellOf (int cx, int cy, int cw)
+// In a card, from its top: the header, then the well down to the readout,
+// whose bottom stays just above the card's outline. Cards lower than
+// readoutFrom leave the readout out: the bar matters more.
+constexpr int wellTop = 27, belowWell = 25, belowWellWithoutReadout = 8;
+constexpr int readoutFromBottom = 21, readoutHeight = 18, readoutFrom = 100;
+constexpr int levelsFromBottom = 5;
+} // namespace
+
+juce::Rectangle<int> AllMetersPanel::wellOf (int cx, int cy, int cw) const
 {
-    return { cx + 12, cy + wellTop, juce::jmax (0, cw - 24), wellHeight };
+    return { cx + 12, cy + wellTop, juce::jmax (0, cw - 24), wellHeight() };
+}
+
+int AllMetersPanel::wellHeight() const noexcept
+{
+    return rowHeight - wellTop - (hasReadout() ? belowWell : belowWellWithoutReadout);
+}
+
+bool AllMetersPanel::hasReadout() const noexcept
+{
+    return rowHeight >= readoutFrom;
 }
 
 // A meter position as a bar height in pixels, halves away from zero.
-int barHeight (float position)
+int AllMetersPanel::barHeight (float position) const
 {
-    return (int) std::lround (position * (float) wellHeight);
+    return (int) std::lround (position * (float) wellHeight());
 }
-} // namespace
+
+// The tallest cards with which every row fits, but never below the least.
+void AllMetersPanel::fitRowsInto (int width, int height)
+{
+    const int columns = columnsForWidth (width);
+    const int rows = (meterCount() + columns - 1) / columns;
+    const int fitting = juce::jlimit (leastRowHeight, fullRowHeight, (height - 2 * inset) / juce::jmax (1, rows));
+
+    if (fitting != rowHeight)
+    {
+        rowHeight = fitting;
+        cardLayer = {};
+        repaint();
+    }
+}
 
 AllMetersPanel::AllMetersPanel (LevelsView l)
     : levels (l)
@@ -115,9 +144,9 @@ juce::Rectangle<int> AllMetersPanel::cellOf (int slot) const
 }
 
 // The meter's well and the readout under it, inside the card's frame.
-juce::Rectangle<int> AllMetersPanel::levelsAreaOf (juce::Rectangle<int> cell)
+juce::Rectangle<int> AllMetersPanel::levelsAreaOf (juce::Rectangle<int> cell) const
 {
-    return { cell.getX() + 7, cell.getY() + wellTop, juce::jmax (0, cell.getWidth() - 14), levelsBottom - wellTop };
+    return { cell.getX() + 7, cell.getY() + wellTop, juce::jmax (0, cell.getWidth() - 14), rowHeight - levelsFromBottom - wellTop };
 }
 
 AllMetersPanel::CardLook AllMetersPanel::lookOf (int slot) const
@@ -148,7 +177,7 @@ AllMetersPanel::CardLevels AllMetersPanel::levelsOf (int slot) const
              barHeight (p),
              (p > 0.0f ? 1 : 0) + (p > MeterMath::yellowFrom ? 1 : 0) + (p > MeterMath::redFrom ? 1 : 0),
              q >= 0.0f ? barHeight (q) : -1,
-             MeterMath::levelToDbString (meter.displayPpm) };
+             hasReadout() ? MeterMath::levelToDbString (meter.displayPpm) : juce::String() };
 }
 
 // The cards' frames and headers come from a picture of them, drawn once (and
@@ -160,7 +189,7 @@ void AllMetersPanel::paint (juce::Graphics& g)
     const auto clip = g.getClipBounds();
     const int count = meterCount();
 
-    if (cardLayer.getWidth() != getWidth() || cardLayer.getHeight() != getHeight() || layerCount != count)
+    if (cardLayer.isNull() || cardLayer.getWidth() != getWidth() || cardLayer.getHeight() != getHeight() || layerCount != count)
         makeCardLayer();
 
     g.setColour (BridgeColours::background);
@@ -225,9 +254,9 @@ void AllMetersPanel::drawCardInLayer (int slot)
     g.setColour (BridgeColours::background);
     g.fillRect (cell);
     g.setColour (BridgeColours::card);
-    g.fillRoundedRectangle ((float) cell.getX() + 3.0f, (float) cell.getY() + 3.0f, (float) juce::jmax (0, cell.getWidth() - 6), 120.0f, 3.0f);
+    g.fillRoundedRectangle ((float) cell.getX() + 3.0f, (float) cell.getY() + 3.0f, (float) juce::jmax (0, cell.getWidth() - 6), (float) (rowHeight - 6), 3.0f);
     g.setColour (BridgeColours::outline);
-    g.drawRoundedRectangle ((float) cell.getX() + 3.5f, (float) cell.getY() + 3.5f, (float) juce::jmax (0, cell.getWidth() - 7), 119.0f, 3.0f, 1.0f);
+    g.drawRoundedRectangle ((float) cell.getX() + 3.5f, (float) cell.getY() + 3.5f, (float) juce::jmax (0, cell.getWidth() - 7), (float) (rowHeight - 7), 3.0f, 1.0f);
     drawCardHeader (g, slot, cell.getX(), cell.getY(), cell.getWidth());
 }
 
@@ -238,9 +267,12 @@ void AllMetersPanel::drawCardLevels (juce::Graphics& g, int slot, int cx, int cy
     const auto area = levelsAreaOf ({ cx, cy, cw, rowHeight });
     Painting::fillAround (g, area, wellOf (cx, cy, cw), BridgeColours::card);
 
-    g.setColour (BridgeColours::readout);
-    g.setFont (JuceCompat::monoFont (9.0f));
-    g.drawText (MeterMath::levelToDbString (meter.displayPpm) + " dB", area.getX(), cy + readoutTop, area.getWidth(), readoutHeight, juce::Justification::centred, true);
+    if (hasReadout())
+    {
+        g.setColour (BridgeColours::readout);
+        g.setFont (JuceCompat::monoFont (9.0f));
+        g.drawText (MeterMath::levelToDbString (meter.displayPpm) + " dB", area.getX(), cy + rowHeight - readoutFromBottom, area.getWidth(), readoutHeight, juce::Justification::centred, true);
+    }
 
     drawCardMeter (g, meter, cx, cy, cw);
 }
@@ -301,9 +333,10 @@ void AllMetersPanel::drawCardMeter (juce::Graphics& g, const MeterMath::Ballisti
     const auto& palette = MeterPalettes::bridge;
     const auto well = wellOf (cx, cy, cw);
     const int wellX = well.getX(), wellY = well.getY(), wellWidth = well.getWidth();
-    const int bottom = wellY + wellHeight;
+    const int wellH = well.getHeight();
+    const int bottom = wellY + wellH;
     g.setColour (palette.well);
-    g.fillRect (wellX, wellY, wellWidth, wellHeight);
+    g.fillRect (wellX, wellY, wellWidth, wellH);
 
     if (const float v = MeterMath::linToMeterPos (meter.displayVu); v > 0.0f && cw - 28 > 0)
     {
@@ -329,5 +362,5 @@ void AllMetersPanel::drawCardMeter (juce::Graphics& g, const MeterMath::Ballisti
     }
 
     g.setColour (BridgeColours::outline);
-    g.drawRect (wellX, wellY, wellWidth, wellHeight, 1);
+    g.drawRect (wellX, wellY, wellWidth, wellH, 1);
 }

@@ -28,10 +28,18 @@ class AllMetersPanel final : public juce::Component,
 {
 public:
     static constexpr int minCardWidth = 66;
-    static constexpr int rowHeight = 126;
+
+    /** A card's height: full, or less so that every card fits the view
+        (128 cards at 1280x800), but never less than the least. */
+    static constexpr int fullRowHeight = 126, leastRowHeight = 72;
 
     explicit AllMetersPanel (LevelsView levels);
     ~AllMetersPanel() override;
+
+    /** Chooses the card height with which every card fits `height` at
+        `width`, if any does; call before getPreferredHeight. */
+    void fitRowsInto (int width, int height);
+    int getRowHeight() const noexcept { return rowHeight; }
 
     /** The height that shows every card at this width. */
     int getPreferredHeight (int width) const;
@@ -71,7 +79,11 @@ private:
     };
 
     juce::Rectangle<int> cellOf (int slot) const;
-    static juce::Rectangle<int> levelsAreaOf (juce::Rectangle<int> cell);
+    juce::Rectangle<int> levelsAreaOf (juce::Rectangle<int> cell) const;
+    juce::Rectangle<int> wellOf (int cx, int cy, int cw) const;
+    int wellHeight() const noexcept;
+    bool hasReadout() const noexcept;
+    int barHeight (float position) const;
     static juce::Rectangle<int> overMarkOf (juce::Rectangle<int> cell);
     CardLook lookOf (int slot) const;
     CardLevels levelsOf (int slot) const;
@@ -106,6 +118,7 @@ private:
     juce::Image cardLayer; // each card's frame and header
     std::array<CardLook, RecorderEngine::maxTracks> layerLooks {};
     int layerCount = 0;
+    int rowHeight = fullRowHeight;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AllMetersPanel)
 };

@@ -25,8 +25,6 @@ using StatusText::red;
 const juce::Colour recColour { 0xffdd2222 }, stopColour { 0xffe8e8e8 };
 const juce::Colour lockOff { 0xff2a2a2a }, lockOn { 0xffcc8a1e };
 
-constexpr int stripHeight = 68;
-
 // The transport row's height: an eighth of the window, within these.
 constexpr int transportLeast = 56, transportMost = 112;
 
@@ -660,14 +658,17 @@ void RecorderComponent::resized()
 
     if (showingMeters)
     {
+        allMetersPanel.fitRowsInto (contentWidth, viewport.getHeight());
         allMetersPanel.setBounds (0, 0, contentWidth, juce::jmax (allMetersPanel.getPreferredHeight (contentWidth), viewport.getHeight()));
     }
     else
     {
-        trackList.setBounds (0, 0, contentWidth, juce::jmax (1, stripHeight * strips.size()));
+        // Full rows while they all fit, else as many as fit, down to compact ones.
+        const int rowHeight = juce::jlimit (TrackStrip::compactHeight, TrackStrip::fullHeight, viewport.getHeight() / juce::jmax (1, strips.size()));
+        trackList.setBounds (0, 0, contentWidth, juce::jmax (1, rowHeight * strips.size()));
 
         for (int i = 0; i < strips.size(); ++i)
-            strips[i]->setBounds (0, stripHeight * i, contentWidth, stripHeight);
+            strips[i]->setBounds (0, rowHeight * i, contentWidth, rowHeight);
     }
 }
 

@@ -11,11 +11,13 @@ namespace StripColours
 {
     const juce::Colour background { 0xff141414 };
     const juce::Colour armOn { 0xffcc2222 }, armOff { 0xff2a2a2a };
-    const juce::Colour number { 0xff555555 }, nameOff { 0xff666666 };
+    const juce::Colour number { 0xff555555 }, numberOn { 0xffb0b0b0 }, nameOff { 0xff666666 }, input { 0xff6f8fa8 };
     const juce::Colour separator { 0xff222222 };
     const juce::Colour waveWell { 0xff0d0d0d }, centreLine { 0xff1e1e1e };
     const juce::Colour markerTick { 0xffe8b030 };
 } // namespace StripColours
+
+constexpr int inputWidth = 36; // "IN 128"
 } // namespace
 
 TrackStrip::TrackStrip (int index, RecorderSession& s)
@@ -120,7 +122,7 @@ void TrackStrip::addMeterChanges (juce::RectangleList<int>& changed, const Meter
 
 TrackStrip::Look TrackStrip::currentLook() const
 {
-    return { levels.isArmed (trackIndex), levels.hasInput (trackIndex), levels.isOver (trackIndex), levels.name (trackIndex) };
+    return { levels.isArmed (trackIndex), levels.hasInput (trackIndex), levels.isOver (trackIndex), levels.inputChannel (trackIndex), levels.name (trackIndex) };
 }
 
 // The meter's pixels follow from these: bars and zones from their pixel
@@ -159,13 +161,21 @@ juce::Rectangle<int> TrackStrip::infoArea() const
 juce::Rectangle<int> TrackStrip::meterArea() const
 {
     const auto info = juce::jmin (getWidth(), infoWidth);
+
+    if (isCompact())
+        return { info, 0, juce::roundToInt ((float) (getWidth() - info) * compactMeterShare), getHeight() };
+
     return { info, 0, getWidth() - info, juce::jmin (getHeight(), meterHeight) };
 }
 
 juce::Rectangle<int> TrackStrip::waveformArea() const
 {
-    const auto meterRow = meterArea();
-    return { meterRow.getX(), meterRow.getBottom(), meterRow.getWidth(), getHeight() - meterRow.getBottom() };
+    const auto meter = meterArea();
+
+    if (isCompact())
+        return { meter.getRight(), 0, getWidth() - meter.getRight(), getHeight() };
+
+    return { meter.getX(), meter.getBottom(), meter.getWidth(), getHeight() - meter.getBottom() };
 }
 
 //==============================================================================
@@ -207,23 +217,29 @@ void TrackStrip::drawInfo (juce::Graphics& g, juce::Rectangle<int> area, bool ar
     g.setColour (StripColours::background);
     g.fillRect (area);
 
+    const float padY = isCompact() ? 1.0f : 3.0f;
     g.setColour (armed ? StripColours::armOn : StripColours::armOff);
-    g.fillRoundedRectangle (2.0f, 3.0f, (float) juce::jmax (0, arm - 4), (float) juce::jmax (0, h - 6), 2.0f);
+    g.fillRoundedRectangle (2.0f, padY, (float) juce::jmax (0, arm - 4), juce::jmax (0.0f, (float) h - 2.0f * padY), 2.0f);
 
     g.setColour (juce::Colours::white.withAlpha (0.8f));
     g.setFont (JuceCompat::font (8.0f, juce::Font::bold));
     g.drawText ("ARM", 0, 0, arm, h, juce::Justification::centred, true);
 
     const int numberWidth = juce::jmin (info - arm, 26);
-    g.setColour (StripColours::number);
-    g.setFont (JuceCompat::font (8.0f));
+    g.setColour (armed ? StripColours::numberOn : StripColours::number);
+    g.setFont (JuceCompat::font (9.0f, juce::Font::bold));
     g.drawText (juce::String (trackIndex + 1).paddedLeft ('0', 2), arm, 0, numberWidth, h, juce::Justification::centred, true);
 
-    // The name gives way to the over mark.
+    // The input at the right, then the over mark; the name gives way to both.
     const bool over = levels.isOver (trackIndex);
-    const int nameRight = over ? overMarkArea().getX() - 2 : info - 2;
+    const int inputRight = over ? overMarkArea().getX() - 2 : info - 4;
+    g.setColour (levels.hasInput (trackIndex) ? StripColours::input : MeterPalettes::strip.red);
+    g.setFont (JuceCompat::font (8.5f));
+    g.drawText ("IN " + juce::String (levels.inputChannel (trackIndex) + 1), inputRight - inputWidth, 0, inputWidth, h, juce::Justification::centredRight, true);
+
+    const int nameRight = inputRight - inputWidth - 2;
     g.setColour (armed ? juce::Colours::white : StripColours::nameOff);
-    g.setFont (JuceCompat::font (9.5f));
+    g.setFont (JuceCompat::font (isCompact() ? 9.0f : 10.5f));
     g.drawText (levels.name (trackIndex), arm + numberWidth + 2, 0, juce::jmax (0, nameRight - arm - numberWidth - 2), h, juce::Justification::centredLeft, true);
 
     if (over)
@@ -233,14 +249,16 @@ void TrackStrip::drawInfo (juce::Graphics& g, juce::Rectangle<int> area, bool ar
 juce::Rectangle<int> TrackStrip::overMarkArea() const
 {
     const auto info = infoArea();
-    return { info.getRight() - Painting::overMarkWidth - 4, info.getCentreY() - Painting::overMarkHeight / 2, Painting::overMarkWidth, Painting::overMarkHeight };
+    const int height = juce::jmin (Painting::overMarkHeight, info.getHeight());
+    return { info.getRight() - Painting::overMarkWidth - 4, info.getCentreY() - height / 2, Painting::overMarkWidth, height };
 }
 
 void TrackStrip::drawMeter (juce::Graphics& g, juce::Rectangle<int> area) const
 {
     const auto& palette = MeterPalettes::strip;
-    const int x = area.getX() + 4, y = area.getY() + 3;
-    const int W = juce::jmax (0, area.getWidth() - 8), H = juce::jmax (0, area.getHeight() - 6);
+    const int margin = isCompact() ? 2 : 3;
+    const int x = area.getX() + 4, y = area.getY() + margin;
+    const int W = juce::jmax (0, area.getWidth() - 8), H = juce::jmax (0, area.getHeight() - 2 * margin);
 
     Painting::fillAround (g, area, { x, y, W, H }, StripColours::background);
     g.setColour (palette.well);

@@ -9,9 +9,12 @@
 
 #include <array>
 
-/** One track's 68-px row on the recorder screen: arm pad, number, name, a
-    horizontal PPM meter with VU underlay and peak hold, and a scrolling min/max
-    waveform with the take's markers as ticks.
+/** One track's row on the recorder screen: arm pad, number, name, the input
+    it records ("IN 3"), a horizontal PPM meter with VU underlay and peak
+    hold, and a scrolling min/max waveform with the take's markers as ticks.
+    A full row (fullHeight) has the meter over the waveform; a compact one
+    (below compactBelow, down to compactHeight, so that 64 rows fit a
+    1080-line screen) has them side by side on one line.
 
     Message thread only. Polls the session's levels 30 times a second (level
     getters are relaxed loads, the waveform's writeCount an acquire load) and
@@ -30,6 +33,8 @@ public:
     static constexpr int infoWidth = 180;
     static constexpr int armWidth = 28;
     static constexpr int meterHeight = 20;
+    static constexpr int fullHeight = 68, compactBelow = 40, compactHeight = 13;
+    static constexpr float compactMeterShare = 0.35f; // of the width right of the information
 
     TrackStrip (int trackIndex, RecorderSession& session);
     ~TrackStrip() override;
@@ -52,8 +57,9 @@ private:
     struct Look
     {
         bool armed = false, input = false, over = false;
+        int channel = 0;
         juce::String name;
-        bool operator== (const Look& other) const { return armed == other.armed && input == other.input && over == other.over && name == other.name; }
+        bool operator== (const Look& other) const { return armed == other.armed && input == other.input && over == other.over && channel == other.channel && name == other.name; }
     };
 
     struct MeterPixels
@@ -63,6 +69,7 @@ private:
     };
 
     bool isOnScreen() const;
+    bool isCompact() const noexcept { return getHeight() < compactBelow; }
     Look currentLook() const;
     MeterPixels meterPixels() const;
     void addMeterChanges (juce::RectangleList<int>& changed, const MeterPixels& before, const MeterPixels& now) const;

@@ -91,26 +91,46 @@ TEST (RecorderComponent, NarrowWindowsNeverGiveNegativeSizes)
     }
 }
 
-TEST (RecorderComponent, AProjectOf128TracksMakesAScrollingList)
+// At 128 tracks the rows turn compact, so that 64 of them show at 1920x1080,
+// and the meter bridge's cards shrink until all 128 show at 1280x800.
+TEST (RecorderComponent, AProjectOf128TracksFitsTheScreen)
 {
     Screen s;
     auto project = ProjectDef::makeDefault (128);
     project.name = "Festival";
     s.session.loadProject (project);
-
-    auto& viewport = child<juce::Viewport> (s.screen, "viewport");
-    EXPECT_EQ (viewport.getViewedComponent()->getHeight(), 8704);
-    EXPECT_EQ (viewport.getViewedComponent()->getNumChildComponents(), 128);
     EXPECT_EQ (labelText (s.screen, "projectLabel"), "Festival");
 
+    auto& viewport = child<juce::Viewport> (s.screen, "viewport");
+    auto& list = *viewport.getViewedComponent();
+    EXPECT_EQ (list.getNumChildComponents(), 128);
+
+    s.screen.setSize (1920, 1080);
+    const int rowHeight = list.getChildComponent (0)->getHeight();
+    EXPECT_EQ (list.getHeight(), 128 * rowHeight);
+    EXPECT_GE (viewport.getHeight() / rowHeight, 64);
+
+    // Few tracks keep full rows.
+    auto few = ProjectDef::makeDefault (8);
+    s.session.loadProject (few);
+    EXPECT_GE (viewport.getViewedComponent()->getChildComponent (0)->getHeight(), TrackStrip::compactBelow);
+    s.session.loadProject (project);
+
     // The view switch shows the meters at the top, and the strips again at the top.
-    viewport.setViewPosition (0, 4000);
+    s.screen.setSize (1280, 800);
+    viewport.setViewPosition (0, 400);
     child<juce::Button> (s.screen, "viewButton").triggerClick();
     pump (20);
     EXPECT_EQ (buttonText (s.screen, "viewButton"), "TRACKS");
     EXPECT_EQ (viewport.getViewedComponent()->getComponentID(), "allMetersPanel");
     EXPECT_EQ (viewport.getViewPosition(), juce::Point<int> (0, 0));
-    EXPECT_EQ (viewport.getViewedComponent()->getHeight(), 10 * 126 + 8);
+    EXPECT_LE (viewport.getViewedComponent()->getHeight(), viewport.getHeight()) << "all 128 cards in view";
+
+    // A smaller window scrolls the cards, which keep the least height.
+    s.screen.setSize (960, 720);
+    auto& bridge = *dynamic_cast<AllMetersPanel*> (viewport.getViewedComponent());
+    EXPECT_EQ (bridge.getRowHeight(), AllMetersPanel::leastRowHeight);
+    EXPECT_GT (bridge.getHeight(), viewport.getHeight());
 
     viewport.setViewPosition (0, 300);
     child<juce::Button> (s.screen, "viewButton").triggerClick();
