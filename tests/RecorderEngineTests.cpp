@@ -1,6 +1,7 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/RecorderEngine.h"
+#include "support/DiskRig.h"
 #include "support/EngineFeeder.h"
 #include "support/FakeAudioDevice.h"
 #include "support/TestFiles.h"
@@ -19,14 +20,6 @@ void feedConstant (RecorderEngine& engine, int numChannels, int n, float value)
         juce::FloatVectorOperations::fill (block.getWritePointer (c), value, n);
 
     engine.audioDeviceIOCallbackWithContext (block.getArrayOfReadPointers(), numChannels, nullptr, 0, n, {});
-}
-
-ProjectDef projectWith (std::vector<TrackDef> tracks, juce::String name = "Test")
-{
-    ProjectDef project;
-    project.name = std::move (name);
-    project.tracks = std::move (tracks);
-    return project;
 }
 
 // A folder that can never be created: its parent is a file.
@@ -191,6 +184,41 @@ TEST (RecorderEngine, LevelsAreLiveOnlyWhileBlocksArrive)
 
     feedConstant (engine, 1, 256, 0.5f);
     EXPECT_TRUE (engine.areLevelsLive());
+}
+
+// While the device is gone the files get silence for the time; the waveform
+// lanes get as many gap columns, so that a marker dropped after the device
+// came back stands over the audio it marks, as in the files.
+TEST (RecorderEngine, TheTimeTheDeviceWasGoneStaysInTheWaveformAsGapColumns)
+{
+    DiskRig rig (48000.0, 512, 1, projectWith ({ { "A", 0, true } }));
+    rig.start();
+    rig.feeder.feed (48000);
+    rig.engine.audioDeviceStopped();
+    juce::Thread::sleep (600);
+    rig.engine.audioDeviceAboutToStart (&rig.device);
+    const auto silence = rig.engine.interruptionSilenceSamples();
+    EXPECT_GE (silence, 24000);
+    rig.feeder.feed (48000);
+    rig.engine.stopRecording();
+    rig.engine.waitUntilFinished();
+
+    const auto& wave = *rig.engine.getWaveformBuffer (0);
+    const auto columns = (juce::int64) (wave.writeCount.load() - wave.takeStart.load());
+    EXPECT_EQ (columns, rig.engine.samplesCaptured() / WaveformBuffer::samplesPerColumn);
+
+    int gaps = 0;
+
+    for (juce::uint32 c = wave.takeStart.load(); c < wave.writeCount.load(); ++c)
+        gaps += wave.columns[c % WaveformBuffer::numColumns].isGap() ? 1 : 0;
+
+    EXPECT_NEAR (gaps, silence / WaveformBuffer::samplesPerColumn, 1);
+
+    // The first column after the gap is audio, at the take position where the
+    // files have the audio after the silence.
+    const auto afterGap = (48000 + silence) / WaveformBuffer::samplesPerColumn + 1;
+    EXPECT_FALSE (wave.columns[(wave.takeStart.load() + (juce::uint32) afterGap) % WaveformBuffer::numColumns].isGap());
+    EXPECT_TRUE (wave.columns[(wave.takeStart.load() + (juce::uint32) afterGap - 2) % WaveformBuffer::numColumns].isGap());
 }
 
 TEST (RecorderEngine, RingAcceptsABlockThatFitsExactlyAndDropsOneThatDoesNot)

@@ -28,6 +28,9 @@ public:
     int inputChannel (int slot) const { return engine->inputChannelOf (slot); }
     bool isOver (int slot) const { return engine->oversOf (slot) > 0; }
     bool areLive() const { return engine->areLevelsLive(); }
+
+    /** Why levels are not live: the device is gone, or it delivers nothing. */
+    const char* whyNotLive() const { return engine->isDeviceRunning() ? "NO AUDIO" : "NO DEVICE"; }
     double sampleRate() const noexcept { return engine->getSampleRate(); }
 
 private:

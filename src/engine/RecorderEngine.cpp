@@ -621,6 +621,7 @@ void RecorderEngine::fillTheDeviceGap (int blockSize)
 
     for (int i = 0; i < trackTable.projectTracks(); ++i)
     {
+        meters.waveform (i).addGap (gap);
         output.rings().skip (i, gap, isArmed (i));
 
         if (mirroring.load())

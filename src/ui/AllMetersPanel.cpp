@@ -151,7 +151,7 @@ juce::Rectangle<int> AllMetersPanel::levelsAreaOf (juce::Rectangle<int> cell) co
 
 AllMetersPanel::CardLook AllMetersPanel::lookOf (int slot) const
 {
-    return { levels.isArmed (slot), levels.isOver (slot), levels.name (slot) };
+    return { levels.isArmed (slot), levels.isOver (slot), levels.areLive(), levels.name (slot) };
 }
 
 // At the header's right end, over the end of the name.
@@ -360,6 +360,10 @@ void AllMetersPanel::drawCardMeter (juce::Graphics& g, const MeterMath::Ballisti
         g.setColour (juce::Colours::white);
         g.fillRect (wellX, bottom - barHeight (q), wellWidth, 2);
     }
+
+    // Not live: crossed out (the strips and the state block say why).
+    if (! levels.areLive())
+        Painting::drawNotLive (g, well.reduced (1), {});
 
     g.setColour (BridgeColours::outline);
     g.drawRect (wellX, wellY, wellWidth, wellH, 1);

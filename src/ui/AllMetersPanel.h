@@ -65,9 +65,9 @@ private:
     /** What a card shows, kept from the last tick to tell what changed. */
     struct CardLook
     {
-        bool armed = false, over = false;
+        bool armed = false, over = false, live = false;
         juce::String name;
-        bool operator== (const CardLook& other) const { return armed == other.armed && over == other.over && name == other.name; }
+        bool operator== (const CardLook& other) const { return armed == other.armed && over == other.over && live == other.live && name == other.name; }
     };
 
     /** The pixels of a card's meter follow from these, its readout from the text. */

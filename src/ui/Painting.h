@@ -16,4 +16,8 @@ void fillAround (juce::Graphics& g, juce::Rectangle<int> outer, juce::Rectangle<
     glance; a click on it clears it. */
 constexpr int overMarkWidth = 34, overMarkHeight = 14;
 void drawOverMark (juce::Graphics& g, juce::Rectangle<int> area);
+/** Levels that are not live: `area` crossed by thin diagonal lines, with
+    the reason (`why`, may be empty) in its middle, so that an old level
+    or waveform is never taken for the input's. */
+void drawNotLive (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& why);
 } // namespace Painting

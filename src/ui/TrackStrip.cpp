@@ -14,7 +14,7 @@ namespace StripColours
     const juce::Colour number { 0xff555555 }, numberOn { 0xffb0b0b0 }, nameOff { 0xff666666 }, input { 0xff6f8fa8 };
     const juce::Colour separator { 0xff222222 };
     const juce::Colour waveWell { 0xff0d0d0d }, centreLine { 0xff1e1e1e };
-    const juce::Colour markerTick { 0xffe8b030 };
+    const juce::Colour markerTick { 0xffe8b030 }, gap { 0xff2b2b33 };
 } // namespace StripColours
 
 constexpr int inputWidth = 36; // "IN 128"
@@ -122,7 +122,7 @@ void TrackStrip::addMeterChanges (juce::RectangleList<int>& changed, const Meter
 
 TrackStrip::Look TrackStrip::currentLook() const
 {
-    return { levels.isArmed (trackIndex), levels.hasInput (trackIndex), levels.isOver (trackIndex), levels.inputChannel (trackIndex), levels.name (trackIndex) };
+    return { levels.isArmed (trackIndex), levels.hasInput (trackIndex), levels.isOver (trackIndex), levels.areLive(), levels.inputChannel (trackIndex), levels.name (trackIndex) };
 }
 
 // The meter's pixels follow from these: bars and zones from their pixel
@@ -189,13 +189,24 @@ void TrackStrip::paint (juce::Graphics& g)
     if (const auto area = infoArea(); clip.intersects (area))
         drawInfo (g, area, armed);
 
+    // Not live: the meter says why, the waveform (what was heard) is crossed out.
+    const bool live = levels.areLive();
+
     if (const auto area = meterArea(); clip.intersects (area))
+    {
         drawMeter (g, area);
+
+        if (! live)
+            Painting::drawNotLive (g, area.reduced (4, isCompact() ? 1 : 3), levels.whyNotLive());
+    }
 
     if (const auto area = waveformArea(); clip.intersects (area))
     {
         drawWaveform (g, area, armed);
         drawMarkers (g, area);
+
+        if (! live)
+            Painting::drawNotLive (g, area.reduced (4, 2), {});
 
         // An armed track whose input the device does not deliver records silence.
         if (armed && ! levels.hasInput (trackIndex))
@@ -359,12 +370,22 @@ void TrackStrip::drawWell (juce::Graphics& g, juce::Rectangle<int> well, bool ar
 
     const float z = juce::jmax (zoom, 0.1f);
     const float scale = (float) H * 0.5f * 0.92f;
-    g.setColour ((armed ? MeterPalettes::strip.red : MeterPalettes::strip.green).withAlpha (0.6f));
+    const auto waveColour = (armed ? MeterPalettes::strip.red : MeterPalettes::strip.green).withAlpha (0.6f);
+    g.setColour (waveColour);
 
     const auto drawColumn = [&] (int j, float low, float high)
     {
         if (j < from)
             return;
+
+        // The device was gone: silence in the files, drawn across the lane.
+        if (low > 0.0f)
+        {
+            g.setColour (StripColours::gap);
+            g.drawVerticalLine (X + j, (float) Y, (float) (Y + H));
+            g.setColour (waveColour);
+            return;
+        }
 
         float top = (float) Yc - low * scale, bottom = (float) Yc - high * scale;
 

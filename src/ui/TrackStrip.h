@@ -56,10 +56,10 @@ private:
     /** What a paint shows, kept from the last tick to tell what changed. */
     struct Look
     {
-        bool armed = false, input = false, over = false;
+        bool armed = false, input = false, over = false, live = false;
         int channel = 0;
         juce::String name;
-        bool operator== (const Look& other) const { return armed == other.armed && input == other.input && over == other.over && channel == other.channel && name == other.name; }
+        bool operator== (const Look& other) const { return armed == other.armed && input == other.input && over == other.over && live == other.live && channel == other.channel && name == other.name; }
     };
 
     struct MeterPixels

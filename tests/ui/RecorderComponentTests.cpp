@@ -576,3 +576,65 @@ TEST (RecorderComponent, AfterATakeTheNoticeSaysWhatWasWrittenWhereAndOpensTheFo
     finishTake (s.session);
     setenv ("PATH", path.toRawUTF8(), 1);
 }
+
+// Levels no block refreshed lately are not the input's: within half a second
+// the strip's meter drops and is crossed out with the reason, the bridge's
+// too; the next block brings them back.
+TEST (RecorderComponent, MetersThatHearNothingAreCrossedOutUntilAudioReturns)
+{
+    TakeScreen s;
+    FakeAudioDevice device (48000.0, 512, 2);
+    s.session.getEngine().audioDeviceAboutToStart (&device);
+    EngineFeeder feeder (s.session.getEngine(), 2, 512, [] (int, juce::int64)
+                         { return 0.5f; });
+    auto& viewport = child<juce::Viewport> (s.screen, "viewport");
+    auto& strip = *viewport.getViewedComponent()->getChildComponent (0);
+
+    const auto count = [] (juce::Component& c, juce::Rectangle<int> area, std::function<bool (juce::Colour)> wanted)
+    {
+        const auto image = c.createComponentSnapshot (c.getLocalBounds());
+        int n = 0;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                n += wanted (image.getPixelAt (x, y)) ? 1 : 0;
+
+        return n;
+    };
+    const juce::Rectangle<int> meter { TrackStrip::infoWidth, 0, 300, TrackStrip::meterHeight };
+    const auto green = [] (juce::Colour c)
+    { return c == juce::Colour (0xff22bb44); };
+    const auto hatch = [] (juce::Colour c)
+    { return c.getRed() > 0x18 && c.getRed() == c.getGreen() && c.getGreen() == c.getBlue() && c.getRed() < 0x40; };
+
+    const auto feedFor = [&] (int ms)
+    {
+        for (int t = 0; t < ms; t += 10)
+        {
+            feeder.feed (480);
+            pump (10);
+        }
+    };
+
+    // The meter's grid is grey too: what counts is the hatching on top.
+    feedFor (300);
+    EXPECT_GT (count (strip, meter, green), 500);
+    const int liveGrey = count (strip, meter, hatch);
+
+    pump ((int) RecorderEngine::liveLevelsMs + 150);
+    EXPECT_EQ (count (strip, meter, green), 0);
+    EXPECT_GT (count (strip, meter, hatch), liveGrey + 100);
+
+    s.button ("viewButton").triggerClick();
+    pump (100);
+    auto& bridge = *viewport.getViewedComponent();
+    const juce::Rectangle<int> firstWell { 16, 30, 40, 60 };
+    const int deadBridgeGrey = count (bridge, firstWell, hatch);
+
+    feedFor (300);
+    EXPECT_LT (count (bridge, firstWell, hatch), deadBridgeGrey - 50);
+    s.button ("viewButton").triggerClick();
+    pump (100);
+    EXPECT_GT (count (strip, meter, green), 500);
+    EXPECT_EQ (count (strip, meter, hatch), liveGrey);
+}
