@@ -83,8 +83,16 @@ std::optional<HttpConnections::Reply> PhoneServer::answer (const std::string& re
     return respond ("404 Not Found", "application/json", R"({"error":"not found"})");
 }
 
+// A phone shut out is told how long it must wait, so that it does not take
+// the right PIN for a wrong one; the wrong PIN that shuts it out is told as such.
 HttpConnections::Reply PhoneServer::answerApi (const PhoneRequest& request, const std::string& peer)
 {
+    if (const auto waitMs = keptPin.isEmpty() ? 0 : pinGuard.lockoutLeftMs (peer, juce::Time::getMillisecondCounter()); waitMs > 0)
+    {
+        const auto seconds = std::to_string ((waitMs + 999) / 1000);
+        return respond ("429 Too Many Requests", "application/json", R"({"error":"wait","seconds":)" + seconds + "}", "Retry-After: " + seconds + "\r\n");
+    }
+
     if (! pinAccepted (request, peer))
         return respond ("403 Forbidden", "application/json", R"({"error":"PIN"})");
 
@@ -138,9 +146,9 @@ bool PhoneServer::pinAccepted (const PhoneRequest& request, const std::string& p
         juce::Time::getMillisecondCounter());
 }
 
-HttpConnections::Reply PhoneServer::respond (const char* statusLine, const char* type, const std::string& body)
+HttpConnections::Reply PhoneServer::respond (const char* statusLine, const char* type, const std::string& body, const std::string& extraHeaders)
 {
-    return { std::string ("HTTP/1.1 ") + statusLine + "\r\nServer: Molvane\r\nContent-Type: " + type
+    return { std::string ("HTTP/1.1 ") + statusLine + "\r\nServer: Molvane\r\n" + extraHeaders + "Content-Type: " + type
                  + "\r\nContent-Length: " + std::to_string (body.size())
                  + "\r\nCache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\nX-Frame-Options: DENY"
                    "\r\nContent-Security-Policy: default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; connect-src 'self'"

@@ -60,7 +60,7 @@ private:
     bool pinAccepted (const PhoneRequest& request, const std::string& peer);
     const std::string& latestStatus();
 
-    static HttpConnections::Reply respond (const char* status, const char* type, const std::string& body);
+    static HttpConnections::Reply respond (const char* status, const char* type, const std::string& body, const std::string& extraHeaders = {});
 
     static constexpr auto source = RecorderCommand::Source::phonePage;
 

@@ -28,7 +28,9 @@ juce::var transport (const SessionSnapshot& picture)
                      { "seconds", picture.seconds },
                      { "bytes", picture.bytes },
                      { "bytesText", StatusText::formatBytes (picture.bytes) },
-                     { "locked", picture.locked } });
+                     { "locked", picture.locked },
+                     { "clock", picture.madeAt.formatted ("%H:%M:%S") },
+                     { "started", picture.takeStarted.toMilliseconds() > 0 ? picture.takeStarted.formatted ("%H:%M:%S") : juce::String() } });
 }
 
 juce::var safety (const SessionSnapshot& picture)
@@ -45,6 +47,9 @@ juce::var safety (const SessionSnapshot& picture)
                      { "colour", hexColour (picture.statusColour) },
                      { "conditions", conditions },
                      { "diskLeft", StatusText::formatRemainingTime (left) },
+                     { "outputRoom", StatusText::roomText (inputs.freeBytes, inputs.bytesPerSecond) },
+                     { "mirror", picture.mirrorText },
+                     { "mirrorColour", hexColour (picture.mirrorColour) },
                      { "drops", inputs.droppedSamples },
                      { "errors", inputs.writeErrors },
                      { "interruptions", inputs.interruptions },

@@ -36,6 +36,12 @@ bool PinGuard::admit (const std::string& peer, const std::function<bool()>& pinI
     return false;
 }
 
+juce::uint32 PinGuard::lockoutLeftMs (const std::string& peer, juce::uint32 nowMs) const
+{
+    const auto found = failures.find (peer);
+    return found != failures.end() && isShutOut (found->second, nowMs) ? found->second.lockedUntilMs - nowMs : 0;
+}
+
 bool PinGuard::isShutOut (const Failures& entry, juce::uint32 nowMs) const noexcept
 {
     return entry.count >= failuresAllowed && ! reached (nowMs, entry.lockedUntilMs);

@@ -37,6 +37,9 @@ public:
     /** Whether `peer` gets in: asks `pinIsRight` only when it may try. */
     bool admit (const std::string& peer, const std::function<bool()>& pinIsRight, juce::uint32 nowMs);
 
+    /** How long `peer` is still shut out, in ms; 0 when it may try. */
+    juce::uint32 lockoutLeftMs (const std::string& peer, juce::uint32 nowMs) const;
+
     /** Test hook: addresses remembered with failures. */
     size_t addressesRemembered() const noexcept { return failures.size(); }
 

@@ -642,6 +642,7 @@ SessionSnapshot RecorderSession::makePicture() const
 {
     SessionSnapshot picture;
     picture.serial = picturesMade + 1;
+    picture.madeAt = juce::Time::getCurrentTime();
     picture.transport = isRecording() ? SessionSnapshot::Transport::recording
                                       : (isFinishing() ? SessionSnapshot::Transport::finishing : SessionSnapshot::Transport::stopped);
     picture.locked = locked;

@@ -37,6 +37,7 @@ struct SessionSnapshot final
     };
 
     juce::int64 serial = 0; // grows by one with every picture
+    juce::Time madeAt; // by the wall clock: the recorder's time of day
     Transport transport = Transport::stopped;
     bool locked = false;
     juce::String take; // the running or last take's name

@@ -44,6 +44,13 @@ const state = () => document.getElementById("state").textContent;
     console.log("tracks on the page:", names.join(", "));
     await page.screenshot({ path: path.join(shots, "phone-stopped-360x740.png") });
 
+    // Every button is a target a thumb can hit: at least 44 by 44 CSS pixels.
+    const small = await page.$$eval("button", (list) => list.filter((b) => b.offsetParent !== null)
+      .map((b) => [b.textContent, b.getBoundingClientRect()]).filter(([, r]) => r.width < 44 || r.height < 44).map(([t, r]) => t + " " + r.width + "x" + r.height));
+    if (small.length) throw new Error("targets below 44x44: " + small.join(", "));
+    const pads = () => [...document.querySelectorAll(".track .arm")].map((a) => a.textContent);
+    if ((await page.evaluate(pads)).some((t) => t !== "ARMED")) throw new Error("the pads do not read ARMED: " + await page.evaluate(pads));
+
     // Track 2's arm pad, off and on again.
     const pad = (await page.$$(".track .arm"))[1];
     await pad.click();
@@ -66,6 +73,16 @@ const state = () => document.getElementById("state").textContent;
     if ((await page.evaluate(state)) !== "RECORDING") throw new Error("a tap on STOP ended the take");
     console.log("a tap on STOP: still recording; the page says:", await page.$eval("#hint", (h) => h.textContent));
 
+    // During the take a tap on DISARM ALL or on a pad changes nothing either.
+    await page.click("#disarmall");
+    await page.click(".track .arm");
+    await sleep(800);
+    if ((await page.evaluate(pads)).some((t) => t !== "ARMED")) throw new Error("a tap disarmed during the take: " + await page.evaluate(pads));
+    console.log("a tap on DISARM ALL and on a pad during the take: all armed; the page says:", await page.$eval("#hint", (h) => h.textContent));
+    if (!(await page.$eval("#clock", (c) => /^\d\d:\d\d:\d\d$/.test(c.textContent)))) throw new Error("no clock");
+    console.log("the recorder's clock:", await page.$eval("#clock", (c) => c.textContent), "|", await page.$eval("#started", (c) => c.textContent),
+      "| conditions:", await page.$eval("#conditions", (c) => c.textContent));
+
     await page.click("#mark");
     await waitFor(page, "MARK 1", () => document.getElementById("mark").textContent === "MARK 1");
     console.log("MARK: the page counts 1 marker");
@@ -80,6 +97,7 @@ const state = () => document.getElementById("state").textContent;
     await page.mouse.up();
     await waitFor(page, "STOPPED", () => document.getElementById("state").textContent === "STOPPED");
     console.log("STOP held: the take ended at", await page.$eval("#time", (t) => t.textContent));
+    if ((await page.$eval("#hint", (h) => h.textContent)) === "Stopping.") throw new Error("the page still says Stopping.");
 
     await page.setViewport({ width: 1280, height: 800, deviceScaleFactor: 1 });
     await sleep(500);
@@ -88,8 +106,11 @@ const state = () => document.getElementById("state").textContent;
     await page.setViewport({ width: 360, height: 740, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
     process.kill(Number(recorder), "SIGTERM");
     await waitFor(page, "CONNECTION LOST", () => document.body.classList.contains("lost") && getComputedStyle(document.getElementById("lost")).display === "block");
+    await sleep(2500);
     await page.screenshot({ path: path.join(shots, "phone-lost-360x740.png") });
-    console.log("the recorder quit: the page says", await page.$eval("#lost", (l) => l.textContent));
+    const lost = await page.$eval("#lost", (l) => l.textContent), last = await page.evaluate(state);
+    console.log("the recorder quit: the page says", lost, "|", last);
+    if (!/last heard \d+ s ago/.test(lost) || last !== "LAST KNOWN: STOPPED") throw new Error("the lost page does not show its state as stale");
     console.log("phone page checks passed");
   } finally {
     await browser.close();

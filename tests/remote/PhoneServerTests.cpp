@@ -269,11 +269,16 @@ TEST (PhoneServer, APinGuardsEveryRequestButThePageAndAWrongOneChangesNothing)
     pump (100);
     EXPECT_FALSE (rig.session.isRecording());
 
-    // Five wrong PINs in a row shut the address out, even with the right one.
+    // Five wrong PINs in a row shut the address out, even with the right
+    // one; it is told how long to wait rather than that the PIN is wrong.
     for (int i = 0; i < PinGuard::failuresAllowed; ++i)
         EXPECT_EQ (exchange ("GET", "/api/status?pin=0000").status, 403);
 
-    EXPECT_EQ (exchange ("GET", "/api/status?pin=2468").status, 403);
+    const auto shutOut = exchange ("GET", "/api/status?pin=2468");
+    EXPECT_EQ (shutOut.status, 429);
+    EXPECT_TRUE (shutOut.lengthRight);
+    EXPECT_NE (shutOut.headers.find ("\r\nRetry-After: 60\r\n"), std::string::npos) << shutOut.headers;
+    EXPECT_EQ (shutOut.body, R"({"error":"wait","seconds":60})");
 
     // What is kept is salted: the same PIN twice is kept differently, and both match.
     const auto a = PhonePin::protect ("2468"), b = PhonePin::protect ("2468");
@@ -399,7 +404,7 @@ TEST (PhoneServer, GuessingFromManyAddressesLeavesTheCrewInAndTheShutOutOut)
             EXPECT_EQ (statusFrom ("127.0.0.2", "/api/status?pin=246813"), 200) << i;
     }
 
-    EXPECT_EQ (statusFrom ("127.0.0.3", "/api/status?pin=246813"), 403);
+    EXPECT_EQ (statusFrom ("127.0.0.3", "/api/status?pin=246813"), 429);
 }
 
 // The guard's own rules on a clock of the test's: a lockout holds however
