@@ -658,10 +658,11 @@ SessionSnapshot RecorderSession::makePicture() const
     picture.takeMirrorFolder = mirror.inTake ? mirror.folder : juce::File();
     picture.mirrorFiles = mirror.filesClosed;
     picture.safety = safetyInputs();
-    picture.conditions = StatusText::safetyConditions (picture.safety);
-    std::tie (picture.statusText, picture.statusColour) = StatusText::safetyStatusFor (picture.safety);
     picture.mirror = mirrorInputs();
     std::tie (picture.mirrorText, picture.mirrorColour) = StatusText::mirrorStatusFor (picture.mirror);
+    picture.conditions = StatusText::safetyConditions (picture.safety);
+    StatusText::addMirrorCondition (picture.conditions, picture.mirror);
+    std::tie (picture.statusText, picture.statusColour) = StatusText::summaryOf (picture.conditions);
     const auto& markers = record.getMarkers();
     picture.markerCount = (int) markers.size();
     picture.newestMarkers.assign (markers.end() - juce::jmin ((std::ptrdiff_t) markersPictured, (std::ptrdiff_t) markers.size()), markers.end());

@@ -48,7 +48,7 @@ struct SessionSnapshot final
     double sampleRate = 0.0;
     juce::int64 bytes = 0; // of audio written in the output folder
     StatusText::SafetyInputs safety;
-    std::vector<std::pair<juce::String, juce::Colour>> conditions; // every one that holds, the most urgent first
+    std::vector<std::pair<juce::String, juce::Colour>> conditions; // every one that holds, the mirror's too, the most urgent first
     juce::String statusText; // the first condition, else "OK"
     juce::Colour statusColour;
     StatusText::MirrorInputs mirror;

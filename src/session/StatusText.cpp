@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StatusText.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace StatusText
@@ -128,18 +129,15 @@ std::vector<std::pair<juce::String, juce::Colour>> safetyConditions (const Safet
     return held;
 }
 
-std::pair<juce::String, juce::Colour> safetyStatusFor (const SafetyInputs& in)
+std::pair<juce::String, juce::Colour> summaryOf (const std::vector<std::pair<juce::String, juce::Colour>>& conditions)
 {
-    const auto held = safetyConditions (in);
-    return held.empty() ? std::pair { juce::String ("OK"), grey } : held.front();
+    return conditions.empty() ? std::pair { juce::String ("OK"), grey } : conditions.front();
 }
 
-std::pair<juce::String, juce::Colour> mirrorStatusFor (const MirrorInputs& in)
+namespace
 {
-    if (! in.chosen)
-        return { {}, grey };
-
-    const auto [state, colour] = [&in]() -> std::pair<juce::String, juce::Colour>
+    // The mirror's most urgent state alone, "OK" in grey when all is well.
+    std::pair<juce::String, juce::Colour> mirrorStateFor (const MirrorInputs& in)
     {
         if (! in.answering)
             return { "NOT ANSWERING", red };
@@ -166,8 +164,20 @@ std::pair<juce::String, juce::Colour> mirrorStatusFor (const MirrorInputs& in)
             return *disk;
 
         return { "OK", grey };
-    }();
+    }
 
+    int urgencyOf (juce::Colour colour)
+    {
+        return colour == red ? 0 : (colour == amber ? 1 : 2);
+    }
+} // namespace
+
+std::pair<juce::String, juce::Colour> mirrorStatusFor (const MirrorInputs& in)
+{
+    if (! in.chosen)
+        return { {}, grey };
+
+    const auto [state, colour] = mirrorStateFor (in);
     auto text = "MIRROR " + state;
 
     if (in.inTake)
@@ -177,5 +187,20 @@ std::pair<juce::String, juce::Colour> mirrorStatusFor (const MirrorInputs& in)
         text << " | " << room;
 
     return { text, colour };
+}
+
+void addMirrorCondition (std::vector<std::pair<juce::String, juce::Colour>>& conditions, const MirrorInputs& in)
+{
+    if (! in.chosen)
+        return;
+
+    const auto [state, colour] = mirrorStateFor (in);
+
+    if (colour == grey)
+        return;
+
+    const auto place = std::find_if (conditions.begin(), conditions.end(), [&] (const auto& held)
+                                     { return urgencyOf (held.second) > urgencyOf (colour); });
+    conditions.insert (place, { "MIRROR " + state, colour });
 }
 } // namespace StatusText

@@ -80,8 +80,8 @@ constexpr int namedTracksMost = 4;
     then the split part while recording. */
 std::vector<std::pair<juce::String, juce::Colour>> safetyConditions (const SafetyInputs& inputs);
 
-/** The first of the conditions, else "OK". */
-std::pair<juce::String, juce::Colour> safetyStatusFor (const SafetyInputs& inputs);
+/** The one-line summary: the first of the conditions, else "OK". */
+std::pair<juce::String, juce::Colour> summaryOf (const std::vector<std::pair<juce::String, juce::Colour>>& conditions);
 
 /** What the mirror's status reads in one tick. */
 struct MirrorInputs
@@ -105,4 +105,8 @@ struct MirrorInputs
     drops, buffer, an ended take still being written, disk time left, else OK), then the bytes of the take and the time left on its volume;
     empty without a mirror. */
 std::pair<juce::String, juce::Colour> mirrorStatusFor (const MirrorInputs& inputs);
+
+/** `conditions` with the mirror's state ("MIRROR LOW DISK 9m") when it is
+    not OK, after every condition at least as urgent (red, amber, grey). */
+void addMirrorCondition (std::vector<std::pair<juce::String, juce::Colour>>& conditions, const MirrorInputs& inputs);
 } // namespace StatusText

@@ -271,7 +271,7 @@ TEST (RecorderComponent, SafetyStatusPriorities)
 
     for (const auto& c : cases)
     {
-        const auto [text, colour] = StatusText::safetyStatusFor (c.in);
+        const auto [text, colour] = StatusText::summaryOf (StatusText::safetyConditions (c.in));
         EXPECT_EQ (text, c.text);
         EXPECT_EQ (colour, c.colour) << c.text;
     }
@@ -297,6 +297,27 @@ TEST (RecorderComponent, SafetyStatusPriorities)
         EXPECT_EQ (over.joinIntoString (", "), text);
     }
     EXPECT_TRUE (StatusText::safetyConditions ({ 0, 0, 0.0f, 10800 * twoTracks, twoTracks, true, 1 }).empty());
+
+    // Several at once, the mirror's among them by urgency: a track without
+    // input and one over (red), an xrun and the mirror's low disk (amber).
+    In several { 0, 0, 0.0f, 10800 * twoTracks, twoTracks, true, 1, -1.0, { 5 }, false, 1 };
+    several.overTracks = { 12 };
+    auto conditions = StatusText::safetyConditions (several);
+    StatusText::MirrorInputs mirror;
+    mirror.chosen = true;
+    mirror.freeBytes = 3600 * twoTracks;
+    mirror.bytesPerSecond = twoTracks;
+    StatusText::addMirrorCondition (conditions, mirror);
+    juce::StringArray all;
+
+    for (const auto& [condition, colour] : conditions)
+        all.add (condition + (colour == red ? " (red)" : colour == amber ? " (amber)"
+                                                                         : " (grey)"));
+
+    EXPECT_EQ (all.joinIntoString (", "), "NO INPUT 5 (red), OVER 12 (red), XRUNS 1 (amber), MIRROR DISK 1h 0m (amber)");
+    mirror.freeBytes = 600 * twoTracks;
+    StatusText::addMirrorCondition (conditions, mirror);
+    EXPECT_EQ (conditions[2].first, "MIRROR LOW DISK 10m");
 }
 
 TEST (RecorderComponent, TimeBytesAndRemainingTimeFormats)
@@ -637,4 +658,71 @@ TEST (RecorderComponent, MetersThatHearNothingAreCrossedOutUntilAudioReturns)
     pump (100);
     EXPECT_GT (count (strip, meter, green), 500);
     EXPECT_EQ (count (strip, meter, hatch), liveGrey);
+}
+
+// Each state has a look of its own, told apart by its colours alone, and a
+// recording screen scaled to a quarter still shows a red block of its own.
+TEST (RecorderComponent, TheStateBlockLooksDifferentInEveryStateAndReadsAtAQuarterSize)
+{
+    const auto share = [] (const juce::Image& image, std::function<bool (juce::Colour)> wanted)
+    {
+        int n = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                n += wanted (image.getPixelAt (x, y)) ? 1 : 0;
+
+        return (float) n / (float) (image.getWidth() * image.getHeight());
+    };
+    const auto red = [] (juce::Colour c)
+    { return c.getRed() > 180 && c.getGreen() < 60 && c.getBlue() < 60; };
+    const auto yellow = [] (juce::Colour c)
+    { return c.getRed() > 200 && c.getGreen() > 170 && c.getBlue() < 80; };
+    const auto amber = [] (juce::Colour c)
+    { return c.getRed() > 200 && c.getGreen() > 120 && c.getGreen() < 170 && c.getBlue() < 60; };
+    const auto dark = [] (juce::Colour c)
+    { return c.getRed() < 0x30 && c.getRed() == c.getGreen() && c.getGreen() == c.getBlue(); };
+
+    using T = SessionSnapshot::Transport;
+    struct Case
+    {
+        T transport;
+        bool deviceLost;
+        const char* word;
+        std::function<bool (juce::Colour)> field;
+    };
+
+    for (const auto& c : { Case { T::recording, false, "REC", red }, Case { T::recording, true, "REC: DEVICE LOST", yellow }, Case { T::finishing, false, "FINISHING 2.5 s", amber }, Case { T::stopped, false, "STOPPED", dark } })
+    {
+        SCOPED_TRACE (c.word);
+        SessionSnapshot picture;
+        picture.transport = c.transport;
+        picture.safety.deviceLost = c.deviceLost;
+        picture.safety.finishingSeconds = 2.5;
+        picture.seconds = 3725.5;
+        TakeStateView view;
+        view.setSize (264, 80);
+        view.show (picture);
+        EXPECT_EQ (view.word(), c.word);
+        EXPECT_EQ (view.time(), "01:02:05");
+        const auto image = view.createComponentSnapshot (view.getLocalBounds());
+        EXPECT_GT (share (image, c.field), 0.1f);
+
+        const bool recordingWell = c.transport == T::recording && ! c.deviceLost;
+        EXPECT_LT (share (image, recordingWell ? yellow : red), 0.02f) << "only a take that records is red";
+    }
+
+    TakeScreen s;
+    s.screen.setSize (1280, 800);
+    FakeAudioDevice device (48000.0, 512, 2);
+    s.session.getEngine().audioDeviceAboutToStart (&device);
+    EngineFeeder feeder (s.session.getEngine(), 2, 512);
+    const auto quarter = [&s]
+    { return s.screen.createComponentSnapshot (s.screen.getLocalBounds()).rescaled (320, 200, juce::Graphics::mediumResamplingQuality); };
+    const auto stoppedRed = share (quarter(), red);
+    s.session.execute (RecorderCommand::start (screenSource));
+    feeder.feed (4800);
+    pump (150);
+    EXPECT_GT ((share (quarter(), red) - stoppedRed) * 320 * 200, 1000.0f) << "no red block at a quarter size";
+    finishTake (s.session);
 }
