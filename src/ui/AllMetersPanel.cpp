@@ -106,7 +106,9 @@ void AllMetersPanel::timerCallback()
 juce::RectangleList<int> AllMetersPanel::advance (bool onScreen)
 {
     juce::RectangleList<int> changed;
-    const bool live = levels.areLive(); // else the levels are the last ones heard: dark at once
+    // Else the levels are the last ones heard: dark at once. Asked once a
+    // tick, so that every card, and every paint until the next tick, agree.
+    live = levels.areLive();
 
     for (int i = 0; i < meterCount(); ++i)
     {
@@ -151,7 +153,7 @@ juce::Rectangle<int> AllMetersPanel::levelsAreaOf (juce::Rectangle<int> cell) co
 
 AllMetersPanel::CardLook AllMetersPanel::lookOf (int slot) const
 {
-    return { levels.isArmed (slot), levels.isOver (slot), levels.areLive(), levels.name (slot) };
+    return { levels.isArmed (slot), levels.isOver (slot), live, levels.name (slot) };
 }
 
 // At the header's right end, over the end of the name.
@@ -362,7 +364,7 @@ void AllMetersPanel::drawCardMeter (juce::Graphics& g, const MeterMath::Ballisti
     }
 
     // Not live: crossed out (the strips and the state block say why).
-    if (! levels.areLive())
+    if (! live)
         Painting::drawNotLive (g, well.reduced (1), {});
 
     g.setColour (BridgeColours::outline);

@@ -119,6 +119,7 @@ private:
     std::array<CardLook, RecorderEngine::maxTracks> layerLooks {};
     int layerCount = 0;
     int rowHeight = fullRowHeight;
+    bool live = false; // whether the levels were live at the last tick
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AllMetersPanel)
 };

@@ -71,7 +71,9 @@ juce::RectangleList<int> TrackStrip::advance (bool onScreen)
 {
     // Levels no block has refreshed lately are the last ones heard, not the
     // input's: the meter goes dark at once rather than look healthy.
-    if (levels.areLive())
+    live = levels.areLive();
+
+    if (live)
         meter.tick (levels.ppm (trackIndex), levels.vu (trackIndex));
     else
         meter = {};
@@ -122,7 +124,7 @@ void TrackStrip::addMeterChanges (juce::RectangleList<int>& changed, const Meter
 
 TrackStrip::Look TrackStrip::currentLook() const
 {
-    return { levels.isArmed (trackIndex), levels.hasInput (trackIndex), levels.isOver (trackIndex), levels.areLive(), levels.inputChannel (trackIndex), levels.name (trackIndex) };
+    return { levels.isArmed (trackIndex), levels.hasInput (trackIndex), levels.isOver (trackIndex), live, levels.inputChannel (trackIndex), levels.name (trackIndex) };
 }
 
 // The meter's pixels follow from these: bars and zones from their pixel
@@ -190,7 +192,7 @@ void TrackStrip::paint (juce::Graphics& g)
         drawInfo (g, area, armed);
 
     // Not live: the meter says why, the waveform (what was heard) is crossed out.
-    const bool live = levels.areLive();
+    // As the last tick found it, so that every paint until the next agrees.
 
     if (const auto area = meterArea(); clip.intersects (area))
     {

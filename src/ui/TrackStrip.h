@@ -47,6 +47,9 @@ public:
         waveform columns; returns the areas whose pixels that changed. */
     juce::RectangleList<int> advance (bool onScreen);
 
+    /** Whether the last tick found the levels live (else it shows them crossed out). */
+    bool showsLive() const noexcept { return live; }
+
     /** Pixel columns per waveform entry; redraws the waveform when it changes. */
     void setZoom (float newZoom);
 
@@ -107,6 +110,7 @@ private:
     juce::int64 imageFirst = 0, imageEnd = 0; // the take's columns it holds, from pixel 0
     int imageZoom = 0;
     bool imageArmed = false;
+    bool live = false; // whether the levels were live at the last tick
     Look shownLook;
     MeterPixels shownMeter;
 

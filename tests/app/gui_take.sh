@@ -7,10 +7,10 @@ set -euo pipefail
 open_recorder
 
 # REC sits at (6, 46, 80 x 32) on the recorder screen.
-xdotool mousemove --window "$window" 46 62 click 1
+xdotool mousemove --window "$window" $rec_at click 1
 sleep 3
 screenshot "$shots/app-recording.png"
-xdotool mousemove --window "$window" 46 62 click 1
+xdotool mousemove --window "$window" $rec_at click 1
 
 check_take "$folder"
 ls -l "$folder"

@@ -24,7 +24,7 @@ xdotool windowfocus --sync "$window" || true
 xdotool key m
 expect_markers 1 "the M key"
 sleep 0.5
-xdotool mousemove --window "$window" 122 62 click 1 # MARK, right of REC
+xdotool mousemove --window "$window" $mark_at click 1 # MARK, under REC
 expect_markers 2 "MARK"
 sleep 0.5
 oscsend 127.0.0.1 8000 /marker s "$chorus"

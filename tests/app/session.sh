@@ -40,6 +40,11 @@ find_window() {
 }
 screenshot() { timeout 10 import -window "$window" "$1"; }
 
+# REC/STOP and MARK, one above the other right of the state block, in the
+# recorder's window at its first size (960x720).
+rec_at="359 68"
+mark_at="359 115"
+
 # The web remote on port 8080: a command's answer, and waiting for the
 # transport's state (0 stopped, 5 recording).
 http() { curl -s --max-time 5 "http://127.0.0.1:8080/_/$1"; }

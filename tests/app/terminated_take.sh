@@ -8,7 +8,7 @@ open_recorder
 
 # REC sits at (6, 46, 80 x 32) on the recorder screen.
 # Three seconds from when the take is seen running, not from the click.
-xdotool mousemove --window "$window" 46 62 click 1
+xdotool mousemove --window "$window" $rec_at click 1
 wait_state 5
 sleep 3
 kill -TERM "$app_pid"

@@ -16,7 +16,7 @@ fi
 recording() { [ "$(http TRANSPORT | cut -f2)" = 5 ]; }
 expect_recording() { recording || { echo "the take ended: $1"; exit 1; }; }
 expect_stopped() { ! recording || { echo "still recording: $1"; exit 1; }; }
-rec_button() { xdotool mousemove --window "$window" 46 62 click "$@" 1; }
+rec_button() { xdotool mousemove --window "$window" $rec_at click "$@" 1; }
 
 open_recorder
 

@@ -12,6 +12,7 @@
 #include "ui/TrackStrip.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace
 {
@@ -95,7 +96,9 @@ int pixelsDiffering (const juce::Image& a, const juce::Image& b)
 
 /** A row's waveform drawn from nothing: the same track and zoom in a new
     strip in the same place (where a row stands changes its anti-aliasing). */
-juce::Image freshWaveform (RecorderSession& session, const TrackStrip& row, int track, float zoom)
+// Empty when the levels stopped being live since the row's tick: the fresh
+// strip would show them crossed out, the row not yet.
+std::optional<juce::Image> freshWaveform (RecorderSession& session, const TrackStrip& row, int track, float zoom)
 {
     juce::Component view;
     view.setSize (row.getParentWidth(), row.getParentHeight());
@@ -103,6 +106,10 @@ juce::Image freshWaveform (RecorderSession& session, const TrackStrip& row, int 
     fresh.setBounds (row.getBounds());
     fresh.setZoom (zoom);
     fresh.advance (true);
+
+    if (fresh.showsLive() != row.showsLive())
+        return {};
+
     view.addAndMakeVisible (fresh);
     return snapshot (view);
 }
@@ -186,7 +193,8 @@ TEST (MeterViewRenders, RepaintingWhatATickChangedGivesTheWholePicture)
             const auto& row = *scene.rows[(size_t) i];
             const juce::Rectangle<int> well { TrackStrip::infoWidth, TrackStrip::meterHeight, row.getWidth() - TrackStrip::infoWidth, row.getHeight() - TrackStrip::meterHeight };
             const auto area = well + row.getPosition();
-            ASSERT_EQ (pixelsDiffering (strips, freshWaveform (scene.session, row, i, zooms[i]), area, area.getPosition()), 0) << "waveform " << i << ", tick " << tick;
+            if (const auto fresh = freshWaveform (scene.session, row, i, zooms[i]))
+                ASSERT_EQ (pixelsDiffering (strips, *fresh, area, area.getPosition()), 0) << "waveform " << i << ", tick " << tick;
         }
 
         repainted += stripAreas.getBounds().getHeight() < scene.strips.getHeight() ? 1 : 0;
