@@ -1,10 +1,11 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
-// One repaint of everything the recorder screen's viewport shows, with JUCE's
-// software renderer, in a 960 x 720 window (938 x 598 of content: eight track
-// strips with full waveforms, or the top of the meter bridge with 128 cards)
-// and in a 1920 x 1080 window (1898 x 958: fifteen strips, or all 128 cards).
+// One repaint of everything the recorder screen's viewport shows at 128
+// tracks, with JUCE's software renderer, in a 960 x 720 window (938 x 520 of
+// content: 40 compact track strips with full waveforms, or the top of the
+// meter bridge) and in a 1920 x 1080 window (1898 x 858: 66 compact strips, or
+// all 128 cards).
 // A tick repaints only what changed; this is the most a tick can cost.
 // Baseline: filling the same image with one colour.
 #include "RatioReporter.h"
@@ -55,14 +56,15 @@ void paintInto (juce::Image& image, juce::Component& component, benchmark::State
 void trackStrips (benchmark::State& state, int viewWidth, int viewHeight)
 {
     juce::Component view;
-    const int rows = (viewHeight + 67) / 68;
-    view.setSize (viewWidth, rows * 68);
+    const int height = TrackStrip::rowHeightFor (viewHeight, RecorderEngine::maxTracks);
+    const int rows = (viewHeight + height - 1) / height;
+    view.setSize (viewWidth, rows * height);
     std::vector<std::unique_ptr<TrackStrip>> strips;
 
     for (int i = 0; i < rows; ++i)
     {
         strips.push_back (std::make_unique<TrackStrip> (i, scene().session));
-        strips.back()->setBounds (0, i * 68, viewWidth, 68);
+        strips.back()->setBounds (0, i * height, viewWidth, height);
         strips.back()->advance (true);
         view.addAndMakeVisible (*strips.back());
     }
@@ -74,6 +76,7 @@ void trackStrips (benchmark::State& state, int viewWidth, int viewHeight)
 void meterBridge (benchmark::State& state, int viewWidth, int viewHeight)
 {
     AllMetersPanel bridge (LevelsView { scene().engine });
+    bridge.fitRowsInto (viewWidth, viewHeight);
     bridge.setSize (viewWidth, bridge.getPreferredHeight (viewWidth));
     bridge.advance (true);
 
@@ -93,14 +96,14 @@ void fillBaseline (benchmark::State& state, int viewWidth, int viewHeight)
 }
 } // namespace
 
-BENCHMARK_CAPTURE (trackStrips, 960x720, 938, 598)->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (meterBridge, 960x720, 938, 598)->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (fillBaseline, 960x720, 938, 598)->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (trackStrips, 1920x1080, 1898, 958)->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (meterBridge, 1920x1080, 1898, 958)->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (fillBaseline, 1920x1080, 1898, 958)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (trackStrips, 960x720, 938, 520)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (meterBridge, 960x720, 938, 520)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (fillBaseline, 960x720, 938, 520)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (trackStrips, 1920x1080, 1898, 858)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (meterBridge, 1920x1080, 1898, 858)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (fillBaseline, 1920x1080, 1898, 858)->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)
 {
-    return runWithComparisons (argc, argv, { { "trackStrips/960x720", "", "repaint of eight 938-px strips", false, 4.0 }, { "meterBridge/960x720", "", "repaint of the meter bridge's visible 938 x 598", false, 4.0 }, { "trackStrips/1920x1080", "", "repaint of fifteen 1898-px strips", false, 4.0 }, { "meterBridge/1920x1080", "", "repaint of the whole meter bridge at 1898 px", false, 4.0 } });
+    return runWithComparisons (argc, argv, { { "trackStrips/960x720", "", "repaint of the 938-px strips a 960 x 720 window shows", false, 4.0 }, { "meterBridge/960x720", "", "repaint of the meter bridge's visible 938 x 520", false, 4.0 }, { "trackStrips/1920x1080", "", "repaint of the 1898-px strips a 1920 x 1080 window shows", false, 4.0 }, { "meterBridge/1920x1080", "", "repaint of the whole meter bridge at 1898 px", false, 4.0 } });
 }

@@ -27,7 +27,15 @@ measure() { # LABEL: the message thread's and the process's CPU over $seconds
   awk -v l="$1" -v m=$((m1 - m0)) -v p=$((p1 - p0)) -v hz="$hz" -v s="$seconds" \
     'BEGIN { printf "%-34s message thread %5.1f%% of a core   (process %5.1f%%)\n", l, 100 * m / hz / s, 100 * p / hz / s }'
 }
-view_button() { xdotool mousemove --window "$window" 204 99 click 1; sleep 1; } # METERS / TRACKS
+# METERS / TRACKS, in the tool row under the transport row (an eighth of the
+# window's height, 56 to 112 px) and the conditions.
+view_button() {
+  local WIDTH HEIGHT X Y SCREEN WINDOW transport
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  transport=$((HEIGHT / 8 < 56 ? 56 : (HEIGHT / 8 > 112 ? 112 : HEIGHT / 8)))
+  xdotool mousemove --window "$window" 204 $((6 + 32 + 4 + transport + 4 + 24 + 4 + 13)) click 1
+  sleep 1
+}
 
 open_recorder
 for size in 960x720 1920x1080; do

@@ -663,8 +663,7 @@ void RecorderComponent::resized()
     }
     else
     {
-        // Full rows while they all fit, else as many as fit, down to compact ones.
-        const int rowHeight = juce::jlimit (TrackStrip::compactHeight, TrackStrip::fullHeight, viewport.getHeight() / juce::jmax (1, strips.size()));
+        const int rowHeight = TrackStrip::rowHeightFor (viewport.getHeight(), strips.size());
         trackList.setBounds (0, 0, contentWidth, juce::jmax (1, rowHeight * strips.size()));
 
         for (int i = 0; i < strips.size(); ++i)

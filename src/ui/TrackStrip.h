@@ -36,6 +36,13 @@ public:
     static constexpr int fullHeight = 68, compactBelow = 40, compactHeight = 13;
     static constexpr float compactMeterShare = 0.35f; // of the width right of the information
 
+    /** The height of `rows` rows in a view `viewHeight` high: full while they
+        all fit, else as many as fit, down to compact ones. */
+    static int rowHeightFor (int viewHeight, int rows) noexcept
+    {
+        return juce::jlimit (compactHeight, fullHeight, viewHeight / juce::jmax (1, rows));
+    }
+
     TrackStrip (int trackIndex, RecorderSession& session);
     ~TrackStrip() override;
 
