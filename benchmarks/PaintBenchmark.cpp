@@ -25,17 +25,20 @@ struct Scene
     {
         engine.audioDeviceAboutToStart (&device);
         engine.loadProject (ProjectDef::makeDefault (RecorderEngine::maxTracks));
-
-        EngineFeeder feeder (engine, RecorderEngine::maxTracks, 512, [] (int c, juce::int64 f)
-                             { return 0.8f * (float) std::sin (0.001 * (double) (f * (c + 1))); });
         feeder.feed (2100 * 512);
     }
+
+    /** A block now, so that the views find the levels live (a view that
+        has heard nothing lately draws its meters crossed out). */
+    void hear() { feeder.feed (512); }
 
     juce::ScopedJuceInitialiser_GUI gui;
     juce::AudioDeviceManager deviceManager;
     RecorderSession session { deviceManager };
     RecorderEngine& engine = session.getEngine();
     FakeAudioDevice device { 48000.0, 512, RecorderEngine::maxTracks };
+    EngineFeeder feeder { engine, RecorderEngine::maxTracks, 512, [] (int c, juce::int64 f)
+                          { return 0.8f * (float) std::sin (0.001 * (double) (f * (c + 1))); } };
 };
 
 Scene& scene()
@@ -60,6 +63,7 @@ void trackStrips (benchmark::State& state, int viewWidth, int viewHeight)
     const int rows = (viewHeight + height - 1) / height;
     view.setSize (viewWidth, rows * height);
     std::vector<std::unique_ptr<TrackStrip>> strips;
+    scene().hear();
 
     for (int i = 0; i < rows; ++i)
     {
@@ -78,6 +82,7 @@ void meterBridge (benchmark::State& state, int viewWidth, int viewHeight)
     AllMetersPanel bridge (LevelsView { scene().engine });
     bridge.fitRowsInto (viewWidth, viewHeight);
     bridge.setSize (viewWidth, bridge.getPreferredHeight (viewWidth));
+    scene().hear();
     bridge.advance (true);
 
     juce::Image image (juce::Image::ARGB, viewWidth, viewHeight, true, juce::SoftwareImageType());
