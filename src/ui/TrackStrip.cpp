@@ -3,6 +3,7 @@
 #include "TrackStrip.h"
 #include "MeterPalette.h"
 #include "Painting.h"
+#include "TextFit.h"
 #include "platform/JuceCompat.h"
 
 namespace
@@ -250,13 +251,27 @@ void TrackStrip::drawInfo (juce::Graphics& g, juce::Rectangle<int> area, bool ar
     g.setFont (JuceCompat::font (8.5f));
     g.drawText ("IN " + juce::String (levels.inputChannel (trackIndex) + 1), inputRight - inputWidth, 0, inputWidth, h, juce::Justification::centredRight, true);
 
-    const int nameRight = inputRight - inputWidth - 2;
+    // Cut in the middle, so that "Snare Top" and "Snare Bottom" stay apart.
+    const int nameWidth = juce::jmax (0, inputRight - inputWidth - 2 - arm - numberWidth - 2);
+    const auto font = JuceCompat::font (isCompact() ? 9.0f : 10.5f);
     g.setColour (armed ? juce::Colours::white : StripColours::nameOff);
-    g.setFont (JuceCompat::font (isCompact() ? 9.0f : 10.5f));
-    g.drawText (levels.name (trackIndex), arm + numberWidth + 2, 0, juce::jmax (0, nameRight - arm - numberWidth - 2), h, juce::Justification::centredLeft, true);
+    g.setFont (font);
+    g.drawText (fittedName (font, nameWidth), arm + numberWidth + 2, 0, nameWidth, h, juce::Justification::centredLeft, false);
 
     if (over)
         Painting::drawOverMark (g, overMarkArea());
+}
+
+// Measuring text is the costly part of the name: done again only when the
+// name, the room or the font changes.
+const juce::String& TrackStrip::fittedName (const juce::Font& font, int width) const
+{
+    const auto name = levels.name (trackIndex);
+
+    if (name != nameFitted.name || width != nameFitted.width || font.getHeight() != nameFitted.height)
+        nameFitted = { name, width, font.getHeight(), TextFit::elideMiddle (name, font, (float) width) };
+
+    return nameFitted.shown;
 }
 
 juce::Rectangle<int> TrackStrip::overMarkArea() const

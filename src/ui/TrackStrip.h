@@ -90,6 +90,7 @@ private:
     void takeWaveform();
 
     void drawInfo (juce::Graphics& g, juce::Rectangle<int> area, bool armed) const;
+    const juce::String& fittedName (const juce::Font& font, int width) const;
     void drawMeter (juce::Graphics& g, juce::Rectangle<int> area) const;
     void drawWaveform (juce::Graphics& g, juce::Rectangle<int> area, bool armed);
     void scrollWaveImage (int width, int height, int z, bool armed);
@@ -118,6 +119,15 @@ private:
     int imageZoom = 0;
     bool imageArmed = false;
     bool live = false; // whether the levels were live at the last tick
+
+    struct NameFit
+    {
+        juce::String name;
+        int width = -1;
+        float height = 0.0f;
+        juce::String shown;
+    };
+    mutable NameFit nameFitted; // the name as last cut to its room
     Look shownLook;
     MeterPixels shownMeter;
 

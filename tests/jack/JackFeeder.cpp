@@ -5,7 +5,9 @@
 //   molvane_jack_feeder CHANNELS DESTINATION_PREFIX [SKIPPED]
 // Output port k (0-based) carries channel k of the signal, stamped with JACK's
 // frame time, and is connected to DESTINATION_PREFIX + (k + 1), for example
-// JUCEJack:in_3, unless k + 1 is among the comma-separated SKIPPED numbers. Prints "ready" once every connection is made, and runs until
+// JUCEJack:in_3, unless k + 1 is among the comma-separated SKIPPED numbers.
+// With MOLVANE_FEEDER_OVER=N, channel N (from 1) reaches full scale for the
+// first 10 ms of every second: an over. Prints "ready" once every connection is made, and runs until
 // SIGTERM or SIGINT, until the server goes away or until its parent is gone (a
 // stray feeder would share JACK's per-client semaphores with the next one).
 #include "support/TestSignal.h"
@@ -26,6 +28,7 @@ namespace
 std::atomic<bool> quit { false };
 std::vector<jack_port_t*> ports;
 jack_client_t* client = nullptr;
+int overChannel = 0; // from 1; 0: none
 
 int process (jack_nframes_t nframes, void*)
 {
@@ -36,7 +39,7 @@ int process (jack_nframes_t nframes, void*)
         auto* out = static_cast<float*> (jack_port_get_buffer (ports[c], nframes));
 
         for (jack_nframes_t j = 0; j < nframes; ++j)
-            out[j] = TestSignal::sample ((int) c, frame + j);
+            out[j] = (int) c + 1 == overChannel && (frame + j) % 48000 < 480 ? 1.0f : TestSignal::sample ((int) c, frame + j);
     }
 
     return 0;
@@ -54,6 +57,10 @@ int main (int argc, char** argv)
     const std::string skipped = "," + std::string (argc == 4 ? argv[3] : "") + ",";
 
     const int channels = std::atoi (argv[1]);
+
+    if (const char* over = std::getenv ("MOLVANE_FEEDER_OVER"))
+        overChannel = std::atoi (over);
+
     const std::string destination = argv[2];
 
     std::signal (SIGTERM, [] (int)
