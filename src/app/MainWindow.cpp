@@ -1,6 +1,7 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MainWindow.h"
+#include "session/RememberedSettings.h"
 #include "ui/ProjectEditorComponent.h"
 #include "ui/Question.h"
 #include "ui/RecorderComponent.h"
@@ -12,6 +13,9 @@ MainWindow::MainWindow (const juce::String& name, juce::AudioDeviceManager& dm, 
       deviceManager (dm),
       settings (s)
 {
+    // The last project, as last recorded or edited: a restart in the middle
+    // of a show goes on under the show's name.
+    lastProject = RememberedSettings (&settings).read().lastProject.value_or (ProjectDef {});
     showProjectEditor();
 
     setResizable (true, true);
@@ -41,6 +45,7 @@ void MainWindow::showProjectEditor()
     editor->onStartRecording = [this] (const ProjectDef& project)
     {
         lastProject = project;
+        RememberedSettings (&settings).keepLastProject (lastProject);
         showRecorder (lastProject);
     };
 
@@ -154,6 +159,11 @@ void MainWindow::askThenQuit (std::function<void()> quit)
     auto endThenQuit = [this, quit = std::move (quit)]
     { endTakeThen ([this, quit]
                    { askAboutTheMirrorThen (quit); }); };
+
+    // What the editor holds, saved or not, is there at the next start. Kept
+    // first: what follows may end the application.
+    if (auto* editor = dynamic_cast<ProjectEditorComponent*> (getContentComponent()))
+        RememberedSettings (&settings).keepLastProject (editor->getProject());
 
     if (auto* recorder = dynamic_cast<RecorderComponent*> (getContentComponent()))
         recorder->askToStopThen ("quit Molvane", std::move (endThenQuit));

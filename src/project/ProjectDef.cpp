@@ -77,7 +77,16 @@ bool ProjectDef::saveToFile (const juce::File& target)
 
 bool ProjectDef::loadFromFile (const juce::File& source)
 {
-    const auto root = juce::JSON::parse (source.loadFileAsString());
+    if (! loadFromJsonText (source.loadFileAsString()))
+        return false;
+
+    file = source;
+    return true;
+}
+
+bool ProjectDef::loadFromJsonText (const juce::String& text)
+{
+    const auto root = juce::JSON::parse (text);
 
     if (root.getDynamicObject() == nullptr) // arrays count as objects to var::isObject
         return false;
@@ -100,6 +109,5 @@ bool ProjectDef::loadFromFile (const juce::File& source)
                                 static_cast<bool> (element["armed"]) });
     }
 
-    file = source;
     return true;
 }

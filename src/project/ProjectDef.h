@@ -43,6 +43,9 @@ struct ProjectDef
         members take fixed fall-backs) and `file` is set. */
     bool loadFromFile (const juce::File& source);
 
+    /** The same from the text saveToFile writes; `file` is left as it is. */
+    bool loadFromJsonText (const juce::String& text);
+
     /** The JSON text that saveToFile writes, line ends already CR LF. */
     juce::String toJsonText() const;
 

@@ -4,7 +4,7 @@
 
 namespace
 {
-juce::File absoluteFolder (const juce::String& path)
+juce::File absolutePath (const juce::String& path)
 {
     return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
 }
@@ -17,8 +17,8 @@ RememberedSettings::Values RememberedSettings::read() const
     if (file == nullptr)
         return values;
 
-    values.outputFolder = absoluteFolder (file->getValue (outputFolderKey));
-    values.mirrorFolder = absoluteFolder (file->getValue (mirrorFolderKey));
+    values.outputFolder = absolutePath (file->getValue (outputFolderKey));
+    values.mirrorFolder = absolutePath (file->getValue (mirrorFolderKey));
     values.splitMinutes = file->getIntValue (splitMinutesKey);
     values.preRecordSeconds = file->getIntValue (preRecordKey);
 
@@ -26,6 +26,13 @@ RememberedSettings::Values RememberedSettings::read() const
         values.remote.phonePort = port;
 
     values.remote.phonePin = file->getValue (phonePinKey);
+
+    if (ProjectDef project; project.loadFromJsonText (file->getValue (lastProjectKey)))
+    {
+        project.file = absolutePath (file->getValue (lastProjectFileKey));
+        values.lastProject = project;
+    }
+
     return values;
 }
 
@@ -59,4 +66,10 @@ void RememberedSettings::keepPhonePage (const RemoteSettings& settings)
 {
     keep (phonePortKey, settings.phonePort);
     keep (phonePinKey, settings.phonePin);
+}
+
+void RememberedSettings::keepLastProject (const ProjectDef& project)
+{
+    keep (lastProjectKey, project.toJsonText());
+    keep (lastProjectFileKey, project.file.getFullPathName());
 }

@@ -3,13 +3,16 @@
 #pragma once
 
 #include "RemoteSettings.h"
+#include "project/ProjectDef.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <optional>
+
 /** What a session keeps in the settings file, so that it outlives "< EDIT"
     and a restart: the output and mirror folders, the split and pre-record
-    choices and the phone page's port and PIN (the PIN as PhonePin::protect
-    keeps it). Without a file nothing is kept. Message thread only; the file
+    choices, the phone page's port and PIN (the PIN as PhonePin::protect
+    keeps it) and the last project. Without a file nothing is kept. Message thread only; the file
     must outlive it.
 */
 class RememberedSettings final
@@ -21,6 +24,8 @@ public:
     static constexpr const char* preRecordKey = "preRecordSeconds";
     static constexpr const char* phonePortKey = "phonePort";
     static constexpr const char* phonePinKey = "phonePin";
+    static constexpr const char* lastProjectKey = "lastProject";
+    static constexpr const char* lastProjectFileKey = "lastProjectFile";
 
     /** What the file holds; what it lacks, or holds in a form that cannot be
         used, is left as the session's default. A folder that is not there now
@@ -31,6 +36,7 @@ public:
         int splitMinutes = 0; // as kept; the session checks it
         int preRecordSeconds = 0; // the same
         RemoteSettings remote;
+        std::optional<ProjectDef> lastProject; // as last recorded or edited, saved or not, with its file
     };
 
     explicit RememberedSettings (juce::PropertiesFile* settingsFile) : file (settingsFile) {}
@@ -42,6 +48,10 @@ public:
     void keepSplitMinutes (int minutes);
     void keepPreRecordSeconds (int seconds);
     void keepPhonePage (const RemoteSettings& settings);
+
+    /** The project as it is now, saved or not, so that the next start
+        opens it: a restart in the middle of a show records under its name. */
+    void keepLastProject (const ProjectDef& project);
 
 private:
     void keep (const char* key, const juce::var& value);

@@ -241,6 +241,46 @@ TEST (MainWindow, SwitchesScreensAndKeepsTheLastProject)
     EXPECT_EQ (contentOf<ProjectEditorComponent> (window)->getProject().tracks, ProjectDef::makeDefault (8).tracks);
 }
 
+// The project, saved or not, outlives a restart: as handed to the recorder,
+// and as the editor held it at a quit; with the file it came from.
+TEST (MainWindow, ARestartOpensTheLastProjectSavedOrNot)
+{
+    juce::AudioDeviceManager deviceManager;
+    TempSettings remembered;
+    auto festival = ProjectDef::makeDefault (24);
+    festival.name = "Festival";
+    festival.file = remembered.folder.get().getChildFile ("festival.molvane");
+    festival.tracks[4].name = "Kick In";
+    {
+        MainWindow window ("Molvane", deviceManager, *remembered.file);
+        auto* editor = contentOf<ProjectEditorComponent> (window);
+        editor->setProject (festival);
+        editor->keyPressed (juce::KeyPress ('r', juce::ModifierKeys::commandModifier, 'r'));
+        pump (20);
+        ASSERT_NE (contentOf<RecorderComponent> (window), nullptr);
+    }
+
+    remembered.reopen();
+    {
+        MainWindow window ("Molvane", deviceManager, *remembered.file);
+        auto* editor = contentOf<ProjectEditorComponent> (window);
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getProject(), festival);
+
+        dynamic_cast<juce::TextEditor*> (editor->findChildWithID ("nameEditor"))->setText ("Festival day 2", false);
+        bool quit = false;
+        window.askThenQuit ([&quit]
+                            { quit = true; });
+        pump (20);
+        EXPECT_TRUE (quit);
+    }
+
+    remembered.reopen();
+    MainWindow window ("Molvane", deviceManager, *remembered.file);
+    EXPECT_EQ (contentOf<ProjectEditorComponent> (window)->getProject().name, "Festival day 2");
+    EXPECT_EQ (contentOf<ProjectEditorComponent> (window)->getProject().tracks.size(), 24u);
+}
+
 TEST (ProjectEditorWindow, ASaveThatFailsSaysWhyWithoutHoldingTheCaller)
 {
     if (::geteuid() != 0)
