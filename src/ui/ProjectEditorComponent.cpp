@@ -1,6 +1,7 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ProjectEditorComponent.h"
+#include "Question.h"
 #include "RecordingHelp.h"
 #include "RowLayout.h"
 #include "platform/JuceCompat.h"
@@ -81,6 +82,14 @@ void ProjectEditorComponent::setUpFields()
     timeReferenceBox.setSelectedId (takeStartId, juce::dontSendNotification);
     timeReferenceBox.setTooltip ("Where the files' time reference counts from: the take's first sample, or midnight (to line up with time-of-day timecode)");
     styleComboBox (timeReferenceBox);
+
+    nameEditor.onTextChange = [this]
+    { edited (&nameEditor); };
+    nameEditor.addKeyListener (this);
+
+    for (auto* box : { &sampleRateBox, &frameRateBox, &timeReferenceBox })
+        box->onChange = [this]
+        { edited(); };
 }
 
 void ProjectEditorComponent::setUpButtons()
@@ -99,20 +108,15 @@ void ProjectEditorComponent::setUpButtons()
     { openProject(); };
     helpButton.onClick = []
     { showRecordingHelp(); };
-    addTrackButton.onClick = [this]
-    { addTrack(); };
-    add8Button.onClick = [this]
-    { addTracksN (8); };
-    add16Button.onClick = [this]
-    { addTracksN (16); };
-    add32Button.onClick = [this]
-    { addTracksN (32); };
-    add64Button.onClick = [this]
-    { addTracksN (64); };
-    add128Button.onClick = [this]
-    { addTracksN (128); };
+    for (const auto& [button, n] : { std::pair { &addTrackButton, 1 }, { &add8Button, 8 }, { &add16Button, 16 }, { &add32Button, 32 }, { &add64Button, 64 }, { &add128Button, 128 } })
+        button->onClick = [this, n = n]
+        {
+            addTracksN (n);
+            edited();
+        };
+
     clearAllButton.onClick = [this]
-    { rebuildRows(); };
+    { askToClear(); };
 
     // The callback may replace this screen: it is the last thing the click does.
     recordButton.onClick = [this]
@@ -168,6 +172,46 @@ ProjectEditorComponent::~ProjectEditorComponent()
 //==============================================================================
 void ProjectEditorComponent::setProject (const ProjectDef& project)
 {
+    showProject (project);
+    history.reset (getProject());
+}
+
+void ProjectEditorComponent::undo()
+{
+    if (const auto before = history.undo())
+        showProject (*before);
+}
+
+void ProjectEditorComponent::redo()
+{
+    if (const auto after = history.redo())
+        showProject (*after);
+}
+
+// Every edit goes through here once it is in the controls.
+void ProjectEditorComponent::edited (const void* mergeKey)
+{
+    if (! showing)
+        history.changed (getProject(), mergeKey);
+}
+
+void ProjectEditorComponent::askToClear()
+{
+    if (getNumRows() == 0)
+        return;
+
+    Question::ask ("Clear all tracks", "Remove all " + juce::String (getNumRows()) + " tracks from the project? Ctrl-Z brings them back.", "Keep them", "Clear all", [safeThis = juce::Component::SafePointer<ProjectEditorComponent> (this)]
+                   {
+                       if (safeThis != nullptr)
+                       {
+                           safeThis->rebuildRows();
+                           safeThis->edited();
+                       } });
+}
+
+void ProjectEditorComponent::showProject (const ProjectDef& project)
+{
+    const juce::ScopedValueSetter<bool> quiet (showing, true);
     currentProject = project;
     nameEditor.setText (project.name, false);
 
@@ -235,14 +279,20 @@ void ProjectEditorComponent::addTrack()
     styleTextField (row->nameEditor);
     row->nameEditor.setText ("Track " + juce::String (r + 1).paddedLeft ('0', 2), false);
     row->nameEditor.addKeyListener (this);
+    row->nameEditor.onTextChange = [this, editor = &row->nameEditor]
+    { edited (editor); };
 
     for (int k = 1; k <= maxRows; ++k)
         row->channelBox.addItem ("Ch " + juce::String (k), k);
 
     row->channelBox.setSelectedId (r + 1, juce::dontSendNotification);
+    row->channelBox.onChange = [this]
+    { edited(); };
     styleComboBox (row->channelBox);
 
     row->armToggle.setToggleState (true, juce::dontSendNotification);
+    row->armToggle.onClick = [this]
+    { edited(); };
     row->armToggle.setColour (juce::ToggleButton::textColourId, grey);
     row->armToggle.setColour (juce::ToggleButton::tickColourId, juce::Colour (0xffcc2222));
     row->armToggle.setColour (juce::ToggleButton::tickDisabledColourId, juce::Colour (0xff444444));
@@ -281,6 +331,7 @@ void ProjectEditorComponent::removeTrack (int index)
 
     rewireDeleteButtons();
     updateRowLayout();
+    edited();
 }
 
 void ProjectEditorComponent::rebuildRows()
@@ -318,7 +369,17 @@ void ProjectEditorComponent::saveProject()
 {
     if (const auto known = getProject().file; known.existsAsFile())
     {
-        tellIfFailed (saveProjectAs (known));
+        // Fewer tracks than the file holds may be a slip (a CLEAR ALL): asked first.
+        const auto tracks = getProject().tracks.size();
+
+        if (ProjectDef saved; saved.loadFromFile (known) && saved.tracks.size() > tracks)
+            Question::ask ("Save over the project", known.getFileName() + " holds " + juce::String ((int) saved.tracks.size()) + " tracks, this project " + juce::String ((int) tracks) + ". Save over it?", "Keep the saved one", "Save over it", [safeThis = juce::Component::SafePointer<ProjectEditorComponent> (this), known]
+                           {
+                               if (safeThis != nullptr)
+                                   tellIfFailed (safeThis->saveProjectAs (known)); });
+        else
+            tellIfFailed (saveProjectAs (known));
+
         return;
     }
 
@@ -354,6 +415,10 @@ juce::String ProjectEditorComponent::saveProjectAs (const juce::File& file)
 
 bool ProjectEditorComponent::keyPressed (const juce::KeyPress& key, juce::Component* origin)
 {
+    // The project's undo, not the field's own, and the editor's other keys.
+    if (key.getModifiers().isCommandDown())
+        return keyPressed (key);
+
     if (key.getKeyCode() != juce::KeyPress::tabKey)
         return false;
 
@@ -413,15 +478,31 @@ void ProjectEditorComponent::showRecordingHelp()
 
 bool ProjectEditorComponent::keyPressed (const juce::KeyPress& key)
 {
-    // The key code, not the text: with Control held the text is a control character.
-    if (key.getModifiers() == juce::ModifierKeys (juce::ModifierKeys::commandModifier)
-        && juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) key.getKeyCode()) == 'R')
+    if (key.getKeyCode() == juce::KeyPress::F1Key)
     {
-        recordButton.triggerClick();
+        showRecordingHelp();
         return true;
     }
 
-    return false;
+    // The key code, not the text: with Control held the text is a control character.
+    const auto mods = key.getModifiers();
+    const auto letter = juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) key.getKeyCode());
+    const bool command = mods == juce::ModifierKeys (juce::ModifierKeys::commandModifier);
+
+    if (command && letter == 'Z')
+        undo();
+    else if ((command && letter == 'Y') || (mods == juce::ModifierKeys (juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier) && letter == 'Z'))
+        redo();
+    else if (command && letter == 'S')
+        saveProject();
+    else if (command && letter == 'O')
+        openProject();
+    else if (command && letter == 'R')
+        recordButton.triggerClick(); // last: it may replace this screen
+    else
+        return false;
+
+    return true;
 }
 
 //==============================================================================

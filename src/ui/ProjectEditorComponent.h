@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ProjectHistory.h"
 #include "project/ProjectDef.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -12,6 +13,11 @@
 
 /** The first screen: the project's name, sample rate, frame rate and up to 128
     tracks, saved and opened as ".molvane" files and handed on by RECORD.
+
+    Every edit can be undone and redone (Ctrl-Z; Ctrl-Shift-Z or Ctrl-Y),
+    typing in one field being one step; CLEAR ALL, and SAVE over a file that
+    holds more tracks, ask first. Ctrl-S saves, Ctrl-O opens, Ctrl-R records,
+    F1 shows the help.
 
     Message thread only. Every ProjectDef it gives out is built afresh from the
     controls; it remembers only the project's file. Every child has its member
@@ -37,8 +43,12 @@ public:
     ProjectEditorComponent();
     ~ProjectEditorComponent() override;
 
+    /** Shows the project, with no edit to undo. */
     void setProject (const ProjectDef& project);
     ProjectDef getProject() const;
+
+    void undo();
+    void redo();
 
     void addTrack();
     void addTracksN (int n);
@@ -75,6 +85,9 @@ private:
     void addChildren();
     void rewireDeleteButtons();
     void updateRowLayout();
+    void showProject (const ProjectDef& project);
+    void edited (const void* mergeKey = nullptr);
+    void askToClear();
 
     juce::Label titleLabel;
     juce::TextEditor nameEditor;
@@ -88,6 +101,8 @@ private:
     std::vector<std::unique_ptr<TrackRow>> rows;
     std::unique_ptr<juce::FileChooser> fileChooser;
     ProjectDef currentProject;
+    ProjectHistory history;
+    bool showing = false; // a project is being put into the controls: no edit
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProjectEditorComponent)
 };

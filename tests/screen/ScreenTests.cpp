@@ -281,6 +281,60 @@ TEST (MainWindow, ARestartOpensTheLastProjectSavedOrNot)
     EXPECT_EQ (contentOf<ProjectEditorComponent> (window)->getProject().tracks.size(), 24u);
 }
 
+// CLEAR ALL asks first, and Ctrl-Z brings the tracks back; SAVE over a file
+// that holds more tracks asks first, and keeping it keeps the file.
+TEST (ProjectEditorWindow, ClearAllAndAShrinkingSaveAskFirst)
+{
+    TempFolder temp;
+    const auto known = temp.get().getChildFile ("festival.molvane");
+    auto festival = ProjectDef::makeDefault (24);
+    ASSERT_TRUE (festival.saveToFile (known));
+
+    ProjectEditorComponent editor;
+    editor.setSize (960, 720);
+    editor.setProject (festival);
+    auto& clearAll = *dynamic_cast<juce::Button*> (editor.findChildWithID ("clearAllButton"));
+
+    clearAll.triggerClick();
+    pump (50);
+    EXPECT_EQ (answerQuestion ("Keep them"), "Clear all tracks");
+    pump (50);
+    EXPECT_EQ (editor.getNumRows(), 24);
+
+    clearAll.triggerClick();
+    pump (50);
+    EXPECT_EQ (answerQuestion ("Clear all"), "Clear all tracks");
+    pump (50);
+    EXPECT_EQ (editor.getNumRows(), 0);
+
+    // Saving the empty project over the file asks; keeping it keeps 24 tracks.
+    editor.keyPressed (juce::KeyPress ('s', juce::ModifierKeys::commandModifier, 0));
+    pump (50);
+    EXPECT_EQ (answerQuestion ("Keep the saved one"), "Save over the project");
+    pump (50);
+    ProjectDef saved;
+    ASSERT_TRUE (saved.loadFromFile (known));
+    EXPECT_EQ (saved.tracks.size(), 24u);
+
+    editor.keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0));
+    EXPECT_EQ (editor.getProject(), festival);
+
+    // One track fewer, saved over it on the answer.
+    editor.getRow (23).deleteButton.triggerClick();
+    pump (20);
+    editor.keyPressed (juce::KeyPress ('s', juce::ModifierKeys::commandModifier, 0));
+    pump (50);
+    EXPECT_EQ (answerQuestion ("Save over it"), "Save over the project");
+    pump (50);
+    ASSERT_TRUE (saved.loadFromFile (known));
+    EXPECT_EQ (saved.tracks.size(), 23u);
+
+    // As many tracks: saved at once, no question.
+    editor.keyPressed (juce::KeyPress ('s', juce::ModifierKeys::commandModifier, 0));
+    pump (50);
+    EXPECT_EQ (answerQuestion ("Save over it"), "<no question>");
+}
+
 TEST (ProjectEditorWindow, ASaveThatFailsSaysWhyWithoutHoldingTheCaller)
 {
     if (::geteuid() != 0)

@@ -1,5 +1,6 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "support/MessageLoop.h"
 #include "support/TestFiles.h"
 #include "ui/ProjectEditorComponent.h"
 
@@ -101,10 +102,6 @@ TEST (ProjectEditor, RemovingARowRenumbersAndEachXRemovesItsOwnRow)
     e.editor.removeTrack (5);
     e.editor.removeTrack (-1);
     EXPECT_EQ (e.editor.getNumRows(), 2);
-
-    button (e.editor, "clearAllButton").triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    EXPECT_TRUE (e.editor.getProject().tracks.empty());
 }
 
 TEST (ProjectEditor, SetAndGetProjectMapRatesChannelsAndLimits)
@@ -261,4 +258,75 @@ TEST (ProjectEditor, RowColumnsForWideAndNarrowViewports)
     EXPECT_EQ (row.channelBox.getWidth(), 50);
     EXPECT_EQ (row.armToggle.getWidth(), 0);
     EXPECT_EQ (row.deleteButton.getWidth(), 0);
+}
+
+// Every kind of edit, made through its control, is one step back with
+// Ctrl-Z and forward with Ctrl-Y (or Ctrl-Shift-Z); typing in one field is
+// one step; all of them undone give the project as opened.
+TEST (ProjectEditor, EveryEditIsUndoneAndRedoneOneStepAtATime)
+{
+    Editor e;
+    auto& editor = e.editor;
+    editor.setProject (ProjectDef::makeDefault (4));
+    const auto opened = editor.getProject();
+    const auto command = [&editor] (juce::juce_wchar letter, bool shift = false)
+    {
+        editor.keyPressed (juce::KeyPress (letter, juce::ModifierKeys (juce::ModifierKeys::commandModifier | (shift ? juce::ModifierKeys::shiftModifier : 0)), 0));
+    };
+    const auto type = [] (juce::TextEditor& field, const juce::String& text)
+    {
+        for (int n = 1; n <= text.length(); ++n)
+        {
+            field.setText (text.substring (0, n), true);
+            pump (5);
+        }
+    };
+
+    const std::pair<const char*, std::function<void()>> edits[] = {
+        { "project name", [&]
+          { type (*dynamic_cast<juce::TextEditor*> (editor.findChildWithID ("nameEditor")), "Gig"); } },
+        { "track name", [&]
+          { type (editor.getRow (1).nameEditor, "Kick In"); } },
+        { "input", [&]
+          { editor.getRow (2).channelBox.setSelectedId (9); } },
+        { "arming", [&]
+          { editor.getRow (3).armToggle.triggerClick(); } },
+        { "+ 8", [&]
+          { button (editor, "add8Button").triggerClick(); } },
+        { "remove", [&]
+          { editor.getRow (0).deleteButton.triggerClick(); } },
+        { "sample rate", [&]
+          { dynamic_cast<juce::ComboBox*> (editor.findChildWithID ("sampleRateBox"))->setSelectedId (4); } },
+    };
+
+    std::vector<ProjectDef> states { opened };
+
+    for (const auto& [kind, edit] : edits)
+    {
+        SCOPED_TRACE (kind);
+        edit();
+        pump (20);
+        EXPECT_NE (editor.getProject(), states.back());
+        states.push_back (editor.getProject());
+
+        command ('Z');
+        EXPECT_EQ (editor.getProject(), states[states.size() - 2]);
+        command ('Y');
+        EXPECT_EQ (editor.getProject(), states.back());
+    }
+
+    for (auto i = states.size() - 1; i-- > 0;)
+    {
+        command ('Z');
+        EXPECT_EQ (editor.getProject(), states[i]) << i;
+    }
+
+    command ('Z'); // nothing before the project as opened
+    EXPECT_EQ (editor.getProject(), opened);
+
+    for (size_t i = 1; i < states.size(); ++i)
+    {
+        command ('Z', true);
+        EXPECT_EQ (editor.getProject(), states[i]) << i;
+    }
 }
