@@ -6,6 +6,8 @@
 #include "RowLayout.h"
 #include "platform/JuceCompat.h"
 
+#include <map>
+
 namespace
 {
 const int sampleRates[] = { 44100, 48000, 88200, 96000, 192000 };
@@ -13,7 +15,7 @@ const char* const frameRates[] = { "23.976", "24", "25", "29.97", "30" };
 constexpr int defaultSampleRateId = 2, defaultFrameRateId = 3;
 constexpr int takeStartId = 1, timeOfDayId = 2;
 
-const juce::Colour fieldBackground { 0xff252525 }, fieldOutline { 0xff333333 }, grey { 0xff888888 };
+const juce::Colour fieldBackground { 0xff252525 }, fieldOutline { 0xff333333 }, grey { 0xff888888 }, sharedInput { 0xffffaa33 };
 
 void styleTextField (juce::TextEditor& editor)
 {
@@ -191,8 +193,47 @@ void ProjectEditorComponent::redo()
 // Every edit goes through here once it is in the controls.
 void ProjectEditorComponent::edited (const void* mergeKey)
 {
+    markSharedInputs();
+
     if (! showing)
         history.changed (getProject(), mergeKey);
+}
+
+int ProjectEditorComponent::nextUnusedInput() const
+{
+    std::vector<bool> used (maxRows + 1, false);
+
+    for (const auto& row : rows)
+        if (const int id = row->channelBox.getSelectedId(); id >= 1 && id <= maxRows)
+            used[(size_t) id] = true;
+
+    for (int id = 1; id <= maxRows; ++id)
+        if (! used[(size_t) id])
+            return id;
+
+    return maxRows;
+}
+
+void ProjectEditorComponent::markSharedInputs()
+{
+    std::map<int, juce::StringArray> tracksOn; // input id -> track numbers
+
+    for (size_t i = 0; i < rows.size(); ++i)
+        tracksOn[rows[i]->channelBox.getSelectedId()].add (juce::String ((int) i + 1));
+
+    for (auto& row : rows)
+    {
+        const auto& sharing = tracksOn[row->channelBox.getSelectedId()];
+        const bool shared = sharing.size() > 1;
+        const auto tooltip = shared ? "Tracks " + sharing.joinIntoString (", ") + " record this input: fine for a safety copy" : juce::String();
+
+        if (row->channelBox.getTooltip() != tooltip)
+        {
+            row->channelBox.setTooltip (tooltip);
+            row->channelBox.setColour (juce::ComboBox::outlineColourId, shared ? sharedInput : fieldOutline);
+            row->channelBox.setColour (juce::ComboBox::textColourId, shared ? sharedInput : juce::Colours::white);
+        }
+    }
 }
 
 void ProjectEditorComponent::askToClear()
@@ -241,6 +282,8 @@ void ProjectEditorComponent::showProject (const ProjectDef& project)
         row.channelBox.setSelectedId (track.inputChannel + 1, juce::dontSendNotification);
         row.armToggle.setToggleState (track.armed, juce::dontSendNotification);
     }
+
+    markSharedInputs();
 }
 
 ProjectDef ProjectEditorComponent::getProject() const
@@ -285,7 +328,7 @@ void ProjectEditorComponent::addTrack()
     for (int k = 1; k <= maxRows; ++k)
         row->channelBox.addItem ("Ch " + juce::String (k), k);
 
-    row->channelBox.setSelectedId (r + 1, juce::dontSendNotification);
+    row->channelBox.setSelectedId (nextUnusedInput(), juce::dontSendNotification);
     row->channelBox.onChange = [this]
     { edited(); };
     styleComboBox (row->channelBox);

@@ -14,6 +14,10 @@
 /** The first screen: the project's name, sample rate, frame rate and up to 128
     tracks, saved and opened as ".molvane" files and handed on by RECORD.
 
+    A track added takes the lowest input no track uses; an input that more
+    than one track records is marked (allowed: a safety copy), with the other
+    tracks in its tooltip.
+
     Every edit can be undone and redone (Ctrl-Z; Ctrl-Shift-Z or Ctrl-Y),
     typing in one field being one step; CLEAR ALL, and SAVE over a file that
     holds more tracks, ask first. Ctrl-S saves, Ctrl-O opens, Ctrl-R records,
@@ -88,6 +92,8 @@ private:
     void showProject (const ProjectDef& project);
     void edited (const void* mergeKey = nullptr);
     void askToClear();
+    int nextUnusedInput() const;
+    void markSharedInputs();
 
     juce::Label titleLabel;
     juce::TextEditor nameEditor;

@@ -330,3 +330,45 @@ TEST (ProjectEditor, EveryEditIsUndoneAndRedoneOneStepAtATime)
         EXPECT_EQ (editor.getProject(), states[i]) << i;
     }
 }
+
+// A track added takes the lowest input no track uses; an input two tracks
+// record is marked on both (a safety copy is allowed), and the mark goes
+// with the second track's input.
+TEST (ProjectEditor, NewTracksTakeUnusedInputsAndASharedInputIsMarked)
+{
+    Editor e;
+    auto& editor = e.editor;
+    editor.setProject (ProjectDef::makeDefault (4));
+    const auto inputs = [&editor]
+    {
+        juce::StringArray list;
+
+        for (const auto& t : editor.getProject().tracks)
+            list.add (juce::String (t.inputChannel + 1));
+
+        return list.joinIntoString (",");
+    };
+
+    button (editor, "add8Button").triggerClick();
+    pump (20);
+    EXPECT_EQ (inputs(), "1,2,3,4,5,6,7,8,9,10,11,12");
+
+    editor.getRow (2).deleteButton.triggerClick();
+    pump (20);
+    button (editor, "addTrackButton").triggerClick();
+    pump (20);
+    EXPECT_EQ (inputs(), "1,2,4,5,6,7,8,9,10,11,12,3");
+
+    for (int i = 0; i < editor.getNumRows(); ++i)
+        EXPECT_TRUE (editor.getRow (i).channelBox.getTooltip().isEmpty()) << i;
+
+    editor.getRow (1).channelBox.setSelectedId (1);
+    pump (20);
+    EXPECT_EQ (editor.getRow (0).channelBox.getTooltip(), "Tracks 1, 2 record this input: fine for a safety copy");
+    EXPECT_EQ (editor.getRow (1).channelBox.getTooltip(), editor.getRow (0).channelBox.getTooltip());
+    EXPECT_TRUE (editor.getRow (2).channelBox.getTooltip().isEmpty());
+    EXPECT_NE (editor.getRow (0).channelBox.findColour (juce::ComboBox::textColourId), editor.getRow (2).channelBox.findColour (juce::ComboBox::textColourId));
+
+    editor.keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0));
+    EXPECT_TRUE (editor.getRow (0).channelBox.getTooltip().isEmpty());
+}
