@@ -377,6 +377,31 @@ void ProjectEditorComponent::removeTrack (int index)
     edited();
 }
 
+// The rows stay; what they show trades places, and the focus goes along.
+void ProjectEditorComponent::moveTrack (int index, int step)
+{
+    const int other = index + step;
+
+    if (index < 0 || index >= getNumRows() || other < 0 || other >= getNumRows())
+        return;
+
+    auto& a = *rows[(size_t) index];
+    auto& b = *rows[(size_t) other];
+    const auto name = a.nameEditor.getText();
+    const auto input = a.channelBox.getSelectedId();
+    const auto armed = a.armToggle.getToggleState();
+    a.nameEditor.setText (b.nameEditor.getText(), false);
+    a.channelBox.setSelectedId (b.channelBox.getSelectedId(), juce::dontSendNotification);
+    a.armToggle.setToggleState (b.armToggle.getToggleState(), juce::dontSendNotification);
+    b.nameEditor.setText (name, false);
+    b.channelBox.setSelectedId (input, juce::dontSendNotification);
+    b.armToggle.setToggleState (armed, juce::dontSendNotification);
+    edited();
+
+    if (a.nameEditor.hasKeyboardFocus (false))
+        b.nameEditor.grabKeyboardFocus();
+}
+
 void ProjectEditorComponent::rebuildRows()
 {
     rowContainer.removeAllChildren();
@@ -461,6 +486,15 @@ bool ProjectEditorComponent::keyPressed (const juce::KeyPress& key, juce::Compon
     // The project's undo, not the field's own, and the editor's other keys.
     if (key.getModifiers().isCommandDown())
         return keyPressed (key);
+
+    if (const int step = key == juce::KeyPress (juce::KeyPress::upKey, juce::ModifierKeys::altModifier, 0) ? -1 : (key == juce::KeyPress (juce::KeyPress::downKey, juce::ModifierKeys::altModifier, 0) ? 1 : 0); step != 0)
+    {
+        for (int i = 0; i < getNumRows(); ++i)
+            if (&rows[(size_t) i]->nameEditor == origin)
+                moveTrack (i, step);
+
+        return true;
+    }
 
     if (key.getKeyCode() != juce::KeyPress::tabKey)
         return false;

@@ -16,7 +16,7 @@
 
     A track added takes the lowest input no track uses; an input that more
     than one track records is marked (allowed: a safety copy), with the other
-    tracks in its tooltip.
+    tracks in its tooltip. Alt-Up and Alt-Down in a track's name move it.
 
     Every edit can be undone and redone (Ctrl-Z; Ctrl-Shift-Z or Ctrl-Y),
     typing in one field being one step; CLEAR ALL, and SAVE over a file that
@@ -57,6 +57,10 @@ public:
     void addTrack();
     void addTracksN (int n);
     void removeTrack (int index);
+
+    /** Moves a track one place up or down (Alt-Up, Alt-Down in its name),
+        with its name, input and arming. */
+    void moveTrack (int index, int step);
     void rebuildRows();
 
     void saveProject();

@@ -384,6 +384,45 @@ TEST (MainWindow, TabInATrackNameGoesToTheNextTracksName)
     EXPECT_EQ (editor.getRow (28).nameEditor.getText(), "Track 29"); // Tab typed nothing
 }
 
+// Alt-Up and Alt-Down in a track's name move the track with its input and
+// arming, the focus going along; Ctrl-Z in a name undoes the project's edit.
+TEST (MainWindow, AltUpAndDownInATrackNameMoveTheTrack)
+{
+    TempSettings remembered;
+    juce::AudioDeviceManager deviceManager;
+    MainWindow window ("Molvane", deviceManager, *remembered.file);
+    auto& editor = *contentOf<ProjectEditorComponent> (window);
+    auto project = ProjectDef::makeDefault (3);
+    project.tracks[2] = { "Kick In", 17, false };
+    editor.setProject (project);
+    pump (50);
+    const auto order = [&editor]
+    {
+        juce::StringArray list;
+
+        for (const auto& t : editor.getProject().tracks)
+            list.add (t.name + "@" + juce::String (t.inputChannel + 1) + (t.armed ? "" : " off"));
+
+        return list.joinIntoString (", ");
+    };
+
+    editor.getRow (2).nameEditor.grabKeyboardFocus();
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    const juce::KeyPress altUp (juce::KeyPress::upKey, juce::ModifierKeys::altModifier, 0);
+
+    peer->handleKeyPress (altUp);
+    EXPECT_EQ (order(), "Track 01@1, Kick In@18 off, Track 02@2");
+    EXPECT_TRUE (editor.getRow (1).nameEditor.hasKeyboardFocus (false));
+    peer->handleKeyPress (altUp);
+    peer->handleKeyPress (altUp); // at the top: stays
+    EXPECT_EQ (order(), "Kick In@18 off, Track 01@1, Track 02@2");
+
+    peer->handleKeyPress (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0));
+    peer->handleKeyPress (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0));
+    EXPECT_EQ (order(), "Track 01@1, Track 02@2, Kick In@18 off");
+}
+
 TEST (MainWindow, AQuitDuringATakeAsksAndTheFolderOutlivesTheScreen)
 {
     TempFolder temp;
