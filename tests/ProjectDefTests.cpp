@@ -76,10 +76,11 @@ TEST (ProjectDef, RoundTripGivesAnEqualProject)
     project.tracks[5].armed = false;
     project.tracks[7].inputChannel = 1000;
     project.timeReference = ProjectDef::TimeReference::timeOfDay;
+    project.numberedFileNames = true;
 
     const auto file = temp.get().getChildFile ("festival.molvane");
     ASSERT_TRUE (project.saveToFile (file));
-    EXPECT_TRUE (file.loadFileAsString().contains ("\"timeReference\": \"timeOfDay\"\r\n}"));
+    EXPECT_TRUE (file.loadFileAsString().contains ("\"timeReference\": \"timeOfDay\",\r\n  \"numberedFileNames\": true\r\n}"));
 
     ProjectDef loaded;
     ASSERT_TRUE (loaded.loadFromFile (file));

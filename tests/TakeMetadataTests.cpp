@@ -209,6 +209,39 @@ TEST (TakeMetadata, TimeOfDayCountsTheTimeReferenceFromMidnight)
     EXPECT_EQ (RecorderEngine::samplesSinceMidnight (juce::Time (2026, 2, 29, 13, 30, 15, 250, true), 48000), (13 * 3600 + 30 * 60 + 15) * 48000LL + 12000);
 }
 
+// With the project's choice, each track's file name part begins with its
+// number (three digits from 100 tracks on); the metadata keeps the name as
+// given. Without it the names are as they always were.
+TEST (TakeMetadata, NumberedFileNamesSortInTrackOrder)
+{
+    for (const bool numbered : { false, true })
+    {
+        SCOPED_TRACE (numbered ? "numbered" : "as given");
+        DiskRig rig (48000.0, 480, 3, projectWith ({ { "Vox", 0, true }, { "Kick", 1, true }, { "Bass", 2, true } }));
+        rig.settings.numberedFileNames = numbered;
+        rig.record (4800);
+
+        juce::StringArray names;
+
+        for (const auto& file : rig.temp.wavFiles())
+            names.add (file.getFileName().fromFirstOccurrenceOf (rig.engine.getTake().takeStem + "_", false, false));
+
+        names.sort (false);
+        EXPECT_EQ (names.joinIntoString (" "), numbered ? "01_Vox.wav 02_Kick.wav 03_Bass.wav" : "Bass.wav Kick.wav Vox.wav");
+
+        const auto first = rig.temp.wavFiles()[0];
+        const auto ixml = juce::XmlDocument::parse (RiffFile::read (first).find ("iXML")->body.toString());
+        const auto* track = ixml->getChildByName ("TRACK_LIST")->getChildByName ("TRACK");
+        EXPECT_EQ (track->getChildElementAllSubText ("NAME", {}), first.getFileName().contains ("Vox") ? "Vox" : (first.getFileName().contains ("Kick") ? "Kick" : "Bass"));
+    }
+
+    auto many = ProjectDef::makeDefault (100);
+    DiskRig rig (48000.0, 480, 1, many);
+    rig.settings.numberedFileNames = true;
+    rig.record (480);
+    EXPECT_TRUE (rig.temp.wavFiles()[0].getFileName().endsWith ("_001_Track_01.wav")) << rig.temp.wavFiles()[0].getFileName();
+}
+
 TEST (TakeMetadata, ChunksGoAfterTheDataOfRiffAndRf64AndNeverIntoAFileOfAnotherShape)
 {
     TempFolder temp;

@@ -285,12 +285,14 @@ void RecorderEngine::startCapturing (bool mirrored)
 // must still get two files.
 void RecorderEngine::describeTake (const TakeSettings& settings, bool mirrored, int count)
 {
-    juce::StringArray trackNames;
+    juce::StringArray trackNames, fileNames;
     juce::Array<bool> armed;
 
+    // Two digits, three from 100 tracks on, so that the numbers sort as text.
     for (int i = 0; i < count; ++i)
     {
         trackNames.add (getTrackName (i));
+        fileNames.add (settings.numberedFileNames ? juce::String (i + 1).paddedLeft ('0', count >= 100 ? 3 : 2) + "_" + trackNames[i] : trackNames[i]);
         armed.add (isArmed (i));
     }
 
@@ -324,7 +326,7 @@ void RecorderEngine::describeTake (const TakeSettings& settings, bool mirrored, 
     if (mirrored)
         folders.add (settings.mirrorFolder);
 
-    const auto takeNames = FileNames::nameTake (folders, settings.sessionName, take.started.formatted ("%Y%m%d_%H%M%S"), trackNames, armed);
+    const auto takeNames = FileNames::nameTake (folders, settings.sessionName, take.started.formatted ("%Y%m%d_%H%M%S"), fileNames, armed);
     take.takeStem = takeNames.stem;
     take.maxNameBytes = takeNames.maxBytes;
 

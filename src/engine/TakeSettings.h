@@ -13,4 +13,5 @@ struct TakeSettings
     int splitMinutes = 0; // 0 for one file per track, else a RecordingFormat split choice
     ProjectDef::TimeReference timeReference = ProjectDef::TimeReference::takeStart;
     juce::File mirrorFolder {}; // the same files again, when set (and not the folder itself)
+    bool numberedFileNames = false; // each track's file name part begins with its number
 };

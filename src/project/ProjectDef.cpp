@@ -7,6 +7,7 @@ namespace
 {
 constexpr const char* timeReferenceKey = "timeReference";
 constexpr const char* timeOfDayValue = "timeOfDay";
+constexpr const char* numberedFileNamesKey = "numberedFileNames";
 } // namespace
 
 ProjectDef ProjectDef::makeDefault (int count)
@@ -42,6 +43,9 @@ juce::String ProjectDef::toJsonText() const
     // without it stays as it was.
     if (timeReference == TimeReference::timeOfDay)
         root->setProperty (timeReferenceKey, timeOfDayValue);
+
+    if (numberedFileNames)
+        root->setProperty (numberedFileNamesKey, true);
 
     // JSON::toString ends lines with "\r\n" on Windows only; normalise so that the
     // file is byte-identical wherever it was written.
@@ -99,6 +103,7 @@ bool ProjectDef::loadFromJsonText (const juce::String& text)
         frameRate = defaultFrameRate;
 
     timeReference = root[timeReferenceKey].toString() == timeOfDayValue ? TimeReference::timeOfDay : TimeReference::takeStart;
+    numberedFileNames = root[numberedFileNamesKey].isBool() && static_cast<bool> (root[numberedFileNamesKey]);
     tracks.clear();
 
     if (const auto* array = root["tracks"].getArray())

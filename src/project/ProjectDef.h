@@ -29,6 +29,7 @@ struct ProjectDef
     juce::String frameRate { defaultFrameRate }; // goes unchanged into the recording metadata
     std::vector<TrackDef> tracks;
     TimeReference timeReference = TimeReference::takeStart; // an optional member: absent means takeStart
+    bool numberedFileNames = false; // each track's file name begins with its number ("_01_Kick"), so editors sort them in track order; an optional member
     juce::File file; // where it was last loaded from or saved to
 
     /** Defaults plus `count` tracks "Track 01".., on channels 0.., all armed. */
@@ -52,7 +53,7 @@ struct ProjectDef
     bool operator== (const ProjectDef& other) const
     {
         return name == other.name && sampleRate == other.sampleRate && frameRate == other.frameRate
-               && tracks == other.tracks && timeReference == other.timeReference && file == other.file;
+               && tracks == other.tracks && timeReference == other.timeReference && numberedFileNames == other.numberedFileNames && file == other.file;
     }
 
     bool operator!= (const ProjectDef& other) const { return ! operator== (other); }

@@ -108,6 +108,7 @@ void RecorderSession::loadProject (const ProjectDef& project)
     projectName = project.name;
     projectSampleRate = project.sampleRate;
     timeReference = project.timeReference;
+    numberedFileNames = project.numberedFileNames;
     tell (&Listener::tracksChanged);
 }
 
@@ -510,7 +511,7 @@ void RecorderSession::timerCallback()
 
 TakeSettings RecorderSession::takeSettings() const
 {
-    return { outputDirectory, projectName.isNotEmpty() ? projectName : juce::String (defaultSessionName), splitMinutes, timeReference, mirrorLeftOut != nullptr ? juce::File() : mirrorDirectory };
+    return { outputDirectory, projectName.isNotEmpty() ? projectName : juce::String (defaultSessionName), splitMinutes, timeReference, mirrorLeftOut != nullptr ? juce::File() : mirrorDirectory, numberedFileNames };
 }
 
 StatusText::SafetyInputs RecorderSession::safetyInputs() const

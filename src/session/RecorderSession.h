@@ -274,6 +274,7 @@ private:
     juce::String projectName;
     int projectSampleRate = 0;
     ProjectDef::TimeReference timeReference = ProjectDef::TimeReference::takeStart;
+    bool numberedFileNames = false;
     juce::File outputDirectory;
     juce::File mirrorDirectory;
     int splitMinutes = 0;

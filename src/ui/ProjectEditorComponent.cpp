@@ -85,6 +85,13 @@ void ProjectEditorComponent::setUpFields()
     timeReferenceBox.setTooltip ("Where the files' time reference counts from: the take's first sample, or midnight (to line up with time-of-day timecode)");
     styleComboBox (timeReferenceBox);
 
+    numberedNamesToggle.setComponentID ("numberedNamesToggle");
+    numberedNamesToggle.setTooltip ("Each track's file name begins with its number (Gig_20261214_213000_01_Kick.wav), so that editors list imported files in track order");
+    numberedNamesToggle.setColour (juce::ToggleButton::textColourId, grey);
+    numberedNamesToggle.setColour (juce::ToggleButton::tickColourId, juce::Colour (0xffddbb78));
+    numberedNamesToggle.onClick = [this]
+    { edited(); };
+
     nameEditor.onTextChange = [this]
     { edited (&nameEditor); };
     nameEditor.addKeyListener (this);
@@ -142,6 +149,7 @@ void ProjectEditorComponent::addChildren()
         { &sampleRateBox, nullptr },
         { &frameRateBox, nullptr },
         { &timeReferenceBox, nullptr },
+        { &numberedNamesToggle, nullptr },
         { &saveButton, "saveButton" },
         { &openButton, "openButton" },
         { &recordButton, "recordButton" },
@@ -268,6 +276,7 @@ void ProjectEditorComponent::showProject (const ProjectDef& project)
 
     frameRateBox.setSelectedId (frameId, juce::dontSendNotification);
     timeReferenceBox.setSelectedId (project.timeReference == ProjectDef::TimeReference::timeOfDay ? timeOfDayId : takeStartId, juce::dontSendNotification);
+    numberedNamesToggle.setToggleState (project.numberedFileNames, juce::dontSendNotification);
 
     rebuildRows();
 
@@ -298,6 +307,7 @@ ProjectDef ProjectEditorComponent::getProject() const
     const int frameId = frameRateBox.getSelectedId();
     project.frameRate = frameId >= 1 && frameId <= 5 ? frameRates[frameId - 1] : ProjectDef::defaultFrameRate;
     project.timeReference = timeReferenceBox.getSelectedId() == timeOfDayId ? ProjectDef::TimeReference::timeOfDay : ProjectDef::TimeReference::takeStart;
+    project.numberedFileNames = numberedNamesToggle.getToggleState();
 
     for (const auto& row : rows)
         project.tracks.push_back ({ row->nameEditor.getText(), row->channelBox.getSelectedId() - 1, row->armToggle.getToggleState() });
@@ -608,7 +618,7 @@ void ProjectEditorComponent::resized()
 
     auto bar = area.removeFromTop (juce::jmin (area.getHeight(), 34));
     RowLayout::carve (bar, { { &titleLabel, 105 } });
-    RowLayout::carve (bar, { { &nameEditor, 130 }, { nullptr, 6 }, { &sampleRateBox, 88 }, { nullptr, 4 }, { &frameRateBox, 75 }, { nullptr, 4 }, { &timeReferenceBox, 140 } }, 4);
+    RowLayout::carve (bar, { { &nameEditor, 130 }, { nullptr, 6 }, { &sampleRateBox, 88 }, { nullptr, 4 }, { &frameRateBox, 75 }, { nullptr, 4 }, { &timeReferenceBox, 140 }, { nullptr, 4 }, { &numberedNamesToggle, 96 } }, 4);
     RowLayout::carve (bar, { { nullptr, 6 }, { &saveButton, 52 }, { nullptr, 4 }, { &openButton, 52 }, { nullptr, 6 }, { &recordButton, 82 }, { nullptr, 4 }, { &helpButton, 48 } });
 
     area.removeFromTop (6);

@@ -102,6 +102,7 @@ private:
     juce::Label titleLabel;
     juce::TextEditor nameEditor;
     juce::ComboBox sampleRateBox, frameRateBox, timeReferenceBox;
+    juce::ToggleButton numberedNamesToggle { "01_ NAMES" };
     juce::TextButton saveButton { "SAVE" }, openButton { "OPEN" }, recordButton { "RECORD" }, helpButton { "HELP" };
     juce::TextButton addTrackButton { "+ TRACK" };
     juce::TextButton add8Button { "+ 8" }, add16Button { "+ 16" }, add32Button { "+ 32" }, add64Button { "+ 64" }, add128Button { "+ 128" };

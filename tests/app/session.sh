@@ -83,10 +83,8 @@ open_recorder() {
   read -r -t 20 ready <&"${FEEDER[0]}"
   [ "$ready" = ready ] || { echo "feeder not ready"; exit 1; }
 
-  # CLEAR ALL, then + 128 (the editor's tool row).
+  # + 128 (the editor's tool row) fills the eight default tracks up to 128.
   if [ "$tracks" = 128 ]; then
-    xdotool mousemove --window "$window" 358 61 click 1
-    sleep 0.3
     xdotool mousemove --window "$window" 282 61 click 1
     sleep 1
   fi
