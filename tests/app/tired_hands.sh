@@ -50,15 +50,16 @@ expect_stopped "STOP under the 8-hour warning"
 check_take "$folder"
 [ "$(ls "$folder"/*.log | wc -l)" = 1 ] || { echo "more than one take:"; ls "$folder"; exit 1; }
 
-# The folder window: a path typed into its name box, Return, CHOOSE (left of
-# CANCEL, both 90 wide with 8 between, 8 from the edge).
+# The folder window: a path typed into its name box (at the browser's foot,
+# over the message line and the buttons), Return, CHOOSE (left of CANCEL, both
+# 90 wide with 8 between, 8 from the edge).
 gig="$home/Desktop/Gig 12"
 mkdir -p "$gig"
 xdotool mousemove --window "$window" 403 22 click 1
 chooser=$(find_window "^Select output directory$")
 sleep 0.5
 eval "$(xdotool getwindowgeometry --shell "$chooser")"
-xdotool mousemove --window "$chooser" $((WIDTH / 2)) $((HEIGHT - 62)) click 1
+xdotool mousemove --window "$chooser" $((WIDTH / 2)) $((HEIGHT - 98)) click 1
 xdotool type --delay 20 "$gig"
 xdotool key Return
 sleep 0.3
