@@ -172,7 +172,9 @@ TEST (Recovery, HeadersComeUpToEveryCompleteSampleAndClosedFilesStayAsTheyAre)
         EXPECT_EQ (runProgram ({ "soxi", "-s", file.getFullPathName() }).trim(), juce::String (counted));
 
         if (c.tail == Tail::uncountedChunks)
+        {
             EXPECT_EQ (riff.riffSize + 8, file.getSize());
+        }
 
         // A second look changes nothing.
         const auto after = checksum (file);

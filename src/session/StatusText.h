@@ -54,14 +54,14 @@ struct SafetyInputs
     bool recording = false;
     int segmentIndex = 1;
     double finishingSeconds = -1.0; // audio still to be written after a stop; negative when all is written
-    juce::Array<int> noInputTracks; // numbers (from 1) of armed tracks whose input the device does not deliver
+    juce::Array<int> noInputTracks {}; // numbers (from 1) of armed tracks whose input the device does not deliver
     bool audioMissing = false; // a take runs but no audio arrives
     int xRuns = 0; // the device's over- and underruns in the take
     bool deviceLost = false; // a take runs but its device stopped
     int interruptions = 0; // times the device stopped during the take
     bool diskStalled = false; // a take runs but the disk has taken nothing for a while
     double preRecordSeconds = -1.0; // a take runs and its pre-record is not all on the disk yet: seconds of it to go
-    juce::Array<int> overTracks; // track numbers (from 1) whose input went over, in order
+    juce::Array<int> overTracks {}; // track numbers (from 1) whose input went over, in order
     bool writingAgain = false; // write errors were counted, and every track writes again
     bool interruptionsLostNothing = false; // the device came back each time before a block was missed
 };

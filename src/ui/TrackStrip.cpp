@@ -173,12 +173,12 @@ juce::Rectangle<int> TrackStrip::meterArea() const
 
 juce::Rectangle<int> TrackStrip::waveformArea() const
 {
-    const auto meter = meterArea();
+    const auto meterRow = meterArea();
 
     if (isCompact())
-        return { meter.getRight(), 0, getWidth() - meter.getRight(), getHeight() };
+        return { meterRow.getRight(), 0, getWidth() - meterRow.getRight(), getHeight() };
 
-    return { meter.getX(), meter.getBottom(), meter.getWidth(), getHeight() - meter.getBottom() };
+    return { meterRow.getX(), meterRow.getBottom(), meterRow.getWidth(), getHeight() - meterRow.getBottom() };
 }
 
 //==============================================================================
@@ -263,13 +263,13 @@ void TrackStrip::drawInfo (juce::Graphics& g, juce::Rectangle<int> area, bool ar
 }
 
 // Measuring text is the costly part of the name: done again only when the
-// name, the room or the font changes.
+// name, the room or the font (compact or not) changes.
 const juce::String& TrackStrip::fittedName (const juce::Font& font, int width) const
 {
     const auto name = levels.name (trackIndex);
 
-    if (name != nameFitted.name || width != nameFitted.width || font.getHeight() != nameFitted.height)
-        nameFitted = { name, width, font.getHeight(), TextFit::elideMiddle (name, font, (float) width) };
+    if (name != nameFitted.name || width != nameFitted.width || isCompact() != nameFitted.compact)
+        nameFitted = { name, width, isCompact(), TextFit::elideMiddle (name, font, (float) width) };
 
     return nameFitted.shown;
 }

@@ -124,7 +124,7 @@ private:
     {
         juce::String name;
         int width = -1;
-        float height = 0.0f;
+        bool compact = false; // the font it was measured in
         juce::String shown;
     };
     mutable NameFit nameFitted; // the name as last cut to its room

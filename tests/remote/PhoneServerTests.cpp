@@ -401,7 +401,9 @@ TEST (PhoneServer, GuessingFromManyAddressesLeavesTheCrewInAndTheShutOutOut)
         EXPECT_EQ (statusFrom (address.c_str(), "/api/status?pin=" + std::to_string (100000 + i)), 403);
 
         if (i % 64 == 0)
+        {
             EXPECT_EQ (statusFrom ("127.0.0.2", "/api/status?pin=246813"), 200) << i;
+        }
     }
 
     EXPECT_EQ (statusFrom ("127.0.0.3", "/api/status?pin=246813"), 429);

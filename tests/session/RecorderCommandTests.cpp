@@ -74,6 +74,8 @@ RecorderCommand commandOf (Kind kind, Source source)
             return RecorderCommand::armAll (source, false);
         case Kind::lock:
             return RecorderCommand::lock (source, false);
+        case Kind::clearOvers:
+            return RecorderCommand::clearOvers (source);
     }
 
     return {};

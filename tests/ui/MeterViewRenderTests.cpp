@@ -194,7 +194,9 @@ TEST (MeterViewRenders, RepaintingWhatATickChangedGivesTheWholePicture)
             const juce::Rectangle<int> well { TrackStrip::infoWidth, TrackStrip::meterHeight, row.getWidth() - TrackStrip::infoWidth, row.getHeight() - TrackStrip::meterHeight };
             const auto area = well + row.getPosition();
             if (const auto fresh = freshWaveform (scene.session, row, i, zooms[i]))
+            {
                 ASSERT_EQ (pixelsDiffering (strips, *fresh, area, area.getPosition()), 0) << "waveform " << i << ", tick " << tick;
+            }
         }
 
         repainted += stripAreas.getBounds().getHeight() < scene.strips.getHeight() ? 1 : 0;

@@ -51,7 +51,9 @@ TEST (PhoneSettingsComponent, ApplyHandsOnAPortAndWhatBecomesOfThePin)
         EXPECT_EQ (applied, c.applied);
 
         if (juce::String (c.pin).isNotEmpty() && ! PhonePin::isAcceptable (c.pin))
+        {
             EXPECT_EQ (child<juce::Label> (settings, "stateLabel").getText(), PhonePin::tooShort);
+        }
     }
 }
 
