@@ -28,24 +28,23 @@ void ProjectHistory::changed (const ProjectDef& now, const void* mergeKey)
 
 std::optional<ProjectDef> ProjectHistory::undo()
 {
-    if (before.empty())
-        return std::nullopt;
-
-    after.push_back (current);
-    current = before.back();
-    before.pop_back();
-    lastKey = nullptr;
-    return current;
+    return step (before, after);
 }
 
 std::optional<ProjectDef> ProjectHistory::redo()
 {
-    if (after.empty())
+    return step (after, before);
+}
+
+// The newest of `from` becomes current; the current goes onto `to`.
+std::optional<ProjectDef> ProjectHistory::step (std::vector<ProjectDef>& from, std::vector<ProjectDef>& to)
+{
+    if (from.empty())
         return std::nullopt;
 
-    before.push_back (current);
-    current = after.back();
-    after.pop_back();
+    to.push_back (current);
+    current = from.back();
+    from.pop_back();
     lastKey = nullptr;
     return current;
 }

@@ -28,6 +28,8 @@ public:
     std::optional<ProjectDef> redo();
 
 private:
+    std::optional<ProjectDef> step (std::vector<ProjectDef>& from, std::vector<ProjectDef>& to);
+
     std::vector<ProjectDef> before, after;
     ProjectDef current;
     const void* lastKey = nullptr;
