@@ -8,13 +8,6 @@ namespace
 const juce::Colour recordingRed { 0xffd81515 }, hazardYellow { 0xffffd21a }, finishingAmber { 0xffe69a1e };
 const juce::Colour stoppedField { 0xff1f1f1f }, stoppedText { 0xff9a9a9a };
 
-// Whole seconds from afar; the exact time is on every file and in the log.
-juce::String wholeSeconds (double seconds)
-{
-    const auto s = (juce::int64) juce::jmax (0.0, seconds);
-    return juce::String (s / 3600).paddedLeft ('0', 2) + ":" + juce::String (s / 60 % 60).paddedLeft ('0', 2) + ":" + juce::String (s % 60).paddedLeft ('0', 2);
-}
-
 TakeStateView::Look lookOf (const SessionSnapshot& picture)
 {
     if (picture.transport == SessionSnapshot::Transport::finishing)
@@ -48,7 +41,8 @@ void TakeStateView::show (const SessionSnapshot& picture)
 {
     const auto look = lookOf (picture);
     const auto word = wordOf (look, picture);
-    const auto time = wholeSeconds (picture.seconds);
+    // Whole seconds from afar; the exact time is on every file and in the log.
+    const auto time = picture.timeText().upToLastOccurrenceOf (".", false, false);
 
     if (look == shownLook && word == shownWord && time == shownTime)
         return;
