@@ -286,13 +286,17 @@ void ProjectEditorComponent::showProject (const ProjectDef& project)
             break;
 
         addTrack();
-        auto& row = *rows.back();
-        row.nameEditor.setText (track.name, false);
-        row.channelBox.setSelectedId (track.inputChannel + 1, juce::dontSendNotification);
-        row.armToggle.setToggleState (track.armed, juce::dontSendNotification);
+        showTrack (*rows.back(), track);
     }
 
     markSharedInputs();
+}
+
+void ProjectEditorComponent::showTrack (TrackRow& row, const TrackDef& track)
+{
+    row.nameEditor.setText (track.name, false);
+    row.channelBox.setSelectedId (track.inputChannel + 1, juce::dontSendNotification);
+    row.armToggle.setToggleState (track.armed, juce::dontSendNotification);
 }
 
 ProjectDef ProjectEditorComponent::getProject() const
@@ -350,13 +354,15 @@ void ProjectEditorComponent::addTrack()
     row->armToggle.setColour (juce::ToggleButton::tickColourId, juce::Colour (0xffcc2222));
     row->armToggle.setColour (juce::ToggleButton::tickDisabledColourId, juce::Colour (0xff444444));
 
+    styleButton (row->insertButton, 0xff2a2a2a, 0xffaaaaaa);
+    row->insertButton.setTooltip ("A new track below this one (Alt-Insert in its name)");
     styleButton (row->deleteButton, 0xff2a1a1a, 0xffaa4444);
 
-    for (auto* control : std::initializer_list<juce::Component*> { &row->numberLabel, &row->nameEditor, &row->channelBox, &row->armToggle, &row->deleteButton })
+    for (auto* control : std::initializer_list<juce::Component*> { &row->numberLabel, &row->nameEditor, &row->channelBox, &row->armToggle, &row->insertButton, &row->deleteButton })
         rowContainer.addAndMakeVisible (control);
 
     rows.push_back (std::move (row));
-    rewireDeleteButtons();
+    rewireRowButtons();
     updateRowLayout();
 }
 
@@ -374,7 +380,7 @@ void ProjectEditorComponent::removeTrack (int index)
     // Called from the row's own X button: after this nothing of the row is touched.
     auto& row = *rows[(size_t) index];
 
-    for (auto* control : std::initializer_list<juce::Component*> { &row.numberLabel, &row.nameEditor, &row.channelBox, &row.armToggle, &row.deleteButton })
+    for (auto* control : std::initializer_list<juce::Component*> { &row.numberLabel, &row.nameEditor, &row.channelBox, &row.armToggle, &row.insertButton, &row.deleteButton })
         rowContainer.removeChildComponent (control);
 
     rows.erase (rows.begin() + index);
@@ -382,7 +388,7 @@ void ProjectEditorComponent::removeTrack (int index)
     for (int i = 0; i < getNumRows(); ++i)
         rows[(size_t) i]->numberLabel.setText (rowNumber (i), juce::dontSendNotification);
 
-    rewireDeleteButtons();
+    rewireRowButtons();
     updateRowLayout();
     edited();
 }
@@ -395,21 +401,39 @@ void ProjectEditorComponent::moveTrack (int index, int step)
     if (index < 0 || index >= getNumRows() || other < 0 || other >= getNumRows())
         return;
 
-    auto& a = *rows[(size_t) index];
-    auto& b = *rows[(size_t) other];
-    const auto name = a.nameEditor.getText();
-    const auto input = a.channelBox.getSelectedId();
-    const auto armed = a.armToggle.getToggleState();
-    a.nameEditor.setText (b.nameEditor.getText(), false);
-    a.channelBox.setSelectedId (b.channelBox.getSelectedId(), juce::dontSendNotification);
-    a.armToggle.setToggleState (b.armToggle.getToggleState(), juce::dontSendNotification);
-    b.nameEditor.setText (name, false);
-    b.channelBox.setSelectedId (input, juce::dontSendNotification);
-    b.armToggle.setToggleState (armed, juce::dontSendNotification);
+    const auto tracks = getProject().tracks;
+    showTrack (*rows[(size_t) index], tracks[(size_t) other]);
+    showTrack (*rows[(size_t) other], tracks[(size_t) index]);
     edited();
 
-    if (a.nameEditor.hasKeyboardFocus (false))
-        b.nameEditor.grabKeyboardFocus();
+    if (rows[(size_t) index]->nameEditor.hasKeyboardFocus (false))
+        rows[(size_t) other]->nameEditor.grabKeyboardFocus();
+}
+
+// A row is added at the end; what the rows from `index` on show moves one
+// down, and the new track is shown at `index` with its name ready to type.
+void ProjectEditorComponent::insertTrack (int index)
+{
+    if (getNumRows() >= maxRows)
+        return;
+
+    index = juce::jlimit (0, getNumRows(), index);
+    auto tracks = getProject().tracks;
+    tracks.insert (tracks.begin() + index, { "Track " + juce::String (index + 1).paddedLeft ('0', 2), nextUnusedInput() - 1, true });
+    addTrack();
+
+    {
+        const juce::ScopedValueSetter<bool> quiet (showing, true);
+
+        for (int i = index; i < getNumRows(); ++i)
+            showTrack (*rows[(size_t) i], tracks[(size_t) i]);
+    }
+
+    edited();
+    auto& name = rows[(size_t) index]->nameEditor;
+    viewport.setViewPosition (0, juce::jmax (viewport.getViewPositionY(), name.getBottom() + 3 - viewport.getViewHeight()));
+    name.grabKeyboardFocus();
+    name.selectAll();
 }
 
 void ProjectEditorComponent::rebuildRows()
@@ -422,11 +446,15 @@ void ProjectEditorComponent::rebuildRows()
     updateRowLayout();
 }
 
-void ProjectEditorComponent::rewireDeleteButtons()
+void ProjectEditorComponent::rewireRowButtons()
 {
     for (int i = 0; i < getNumRows(); ++i)
+    {
+        rows[(size_t) i]->insertButton.onClick = [this, i]
+        { insertTrack (i + 1); };
         rows[(size_t) i]->deleteButton.onClick = [this, i]
         { removeTrack (i); };
+    }
 }
 
 //==============================================================================
@@ -502,6 +530,18 @@ bool ProjectEditorComponent::keyPressed (const juce::KeyPress& key, juce::Compon
         for (int i = 0; i < getNumRows(); ++i)
             if (&rows[(size_t) i]->nameEditor == origin)
                 moveTrack (i, step);
+
+        return true;
+    }
+
+    if (key == juce::KeyPress (juce::KeyPress::insertKey, juce::ModifierKeys::altModifier, 0))
+    {
+        for (int i = 0; i < getNumRows(); ++i)
+            if (&rows[(size_t) i]->nameEditor == origin)
+            {
+                insertTrack (i + 1);
+                break;
+            }
 
         return true;
     }
@@ -646,6 +686,7 @@ void ProjectEditorComponent::updateRowLayout()
     };
 
     const int number = take (32), name = take (200), channel = take (120), arm = take (60);
+    const int insert = juce::jmax (0, take (28) - 4);
     const int remove = juce::jmax (0, juce::jmin (left, 28) - 4);
 
     for (int i = 0; i < r; ++i)
@@ -656,6 +697,7 @@ void ProjectEditorComponent::updateRowLayout()
         row.nameEditor.setBounds (number + 4, y + 3, juce::jmax (0, name - 4), 23);
         row.channelBox.setBounds (number + name + 4, y + 3, juce::jmax (0, channel - 4), 23);
         row.armToggle.setBounds (number + name + channel + 8, y + 4, juce::jmax (0, arm - 12), 21);
-        row.deleteButton.setBounds (number + name + channel + arm + 4, y + 4, remove, 21);
+        row.insertButton.setBounds (number + name + channel + arm + 4, y + 4, insert, 21);
+        row.deleteButton.setBounds (number + name + channel + arm + 32, y + 4, remove, 21);
     }
 }

@@ -16,7 +16,8 @@
 
     A track added takes the lowest input no track uses; an input that more
     than one track records is marked (allowed: a safety copy), with the other
-    tracks in its tooltip. Alt-Up and Alt-Down in a track's name move it.
+    tracks in its tooltip. Alt-Up and Alt-Down in a track's name move it,
+    Alt-Insert puts a new track below it.
 
     Every edit can be undone and redone (Ctrl-Z; Ctrl-Shift-Z or Ctrl-Y),
     typing in one field being one step; CLEAR ALL, and SAVE over a file that
@@ -34,13 +35,14 @@ public:
     static constexpr int maxRows = 128;
     static constexpr int rowHeight = 30;
 
-    /** One track's five controls; all are children of the row container. */
+    /** One track's six controls; all are children of the row container. */
     struct TrackRow
     {
         juce::Label numberLabel;
         juce::TextEditor nameEditor;
         juce::ComboBox channelBox;
         juce::ToggleButton armToggle { "ARM" };
+        juce::TextButton insertButton { "+" }; // a new track below this one
         juce::TextButton deleteButton { "X" };
     };
 
@@ -57,6 +59,11 @@ public:
     void addTrack();
     void addTracksN (int n);
     void removeTrack (int index);
+
+    /** A new track at `index` (the tracks from there on move down), on the
+        lowest input no track uses; its row's "+" and Alt-Insert in its name
+        put one below it. */
+    void insertTrack (int index);
 
     /** Moves a track one place up or down (Alt-Up, Alt-Down in its name),
         with its name, input and arming. */
@@ -91,7 +98,8 @@ private:
     void setUpFields();
     void setUpButtons();
     void addChildren();
-    void rewireDeleteButtons();
+    void rewireRowButtons();
+    void showTrack (TrackRow& row, const TrackDef& track);
     void updateRowLayout();
     void showProject (const ProjectDef& project);
     void edited (const void* mergeKey = nullptr);

@@ -385,7 +385,8 @@ TEST (MainWindow, TabInATrackNameGoesToTheNextTracksName)
 }
 
 // Alt-Up and Alt-Down in a track's name move the track with its input and
-// arming, the focus going along; Ctrl-Z in a name undoes the project's edit.
+// arming, the focus going along; Ctrl-Z in a name undoes the project's edit;
+// Alt-Insert puts a new track below, ready to be named.
 TEST (MainWindow, AltUpAndDownInATrackNameMoveTheTrack)
 {
     TempSettings remembered;
@@ -421,6 +422,11 @@ TEST (MainWindow, AltUpAndDownInATrackNameMoveTheTrack)
     peer->handleKeyPress (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0));
     peer->handleKeyPress (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0));
     EXPECT_EQ (order(), "Track 01@1, Track 02@2, Kick In@18 off");
+
+    editor.getRow (0).nameEditor.grabKeyboardFocus();
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::insertKey, juce::ModifierKeys::altModifier, 0));
+    EXPECT_EQ (order(), "Track 01@1, Track 02@3, Track 02@2, Kick In@18 off");
+    EXPECT_TRUE (editor.getRow (1).nameEditor.hasKeyboardFocus (false));
 }
 
 TEST (MainWindow, AQuitDuringATakeAsksAndTheFolderOutlivesTheScreen)

@@ -249,7 +249,8 @@ TEST (ProjectEditor, RowColumnsForWideAndNarrowViewports)
     EXPECT_EQ (row.nameEditor.getBounds(), juce::Rectangle<int> (36, 3, 196, 23));
     EXPECT_EQ (row.channelBox.getBounds(), juce::Rectangle<int> (236, 3, 116, 23));
     EXPECT_EQ (row.armToggle.getBounds(), juce::Rectangle<int> (360, 4, 48, 21));
-    EXPECT_EQ (row.deleteButton.getBounds(), juce::Rectangle<int> (416, 4, 24, 21));
+    EXPECT_EQ (row.insertButton.getBounds(), juce::Rectangle<int> (416, 4, 24, 21));
+    EXPECT_EQ (row.deleteButton.getBounds(), juce::Rectangle<int> (444, 4, 24, 21));
     EXPECT_EQ (e.editor.findChildWithID ("viewport")->getBounds(), juce::Rectangle<int> (8, 98, 944, 720 - 98 - 8));
 
     // A viewport of 300 px: the container is 400 wide, the columns come from 286.
@@ -257,6 +258,7 @@ TEST (ProjectEditor, RowColumnsForWideAndNarrowViewports)
     EXPECT_EQ (dynamic_cast<juce::Viewport*> (e.editor.findChildWithID ("viewport"))->getViewedComponent()->getWidth(), 400);
     EXPECT_EQ (row.channelBox.getWidth(), 50);
     EXPECT_EQ (row.armToggle.getWidth(), 0);
+    EXPECT_EQ (row.insertButton.getWidth(), 0);
     EXPECT_EQ (row.deleteButton.getWidth(), 0);
 }
 
@@ -295,6 +297,10 @@ TEST (ProjectEditor, EveryEditIsUndoneAndRedoneOneStepAtATime)
           { button (editor, "add8Button").triggerClick(); } },
         { "remove", [&]
           { editor.getRow (0).deleteButton.triggerClick(); } },
+        { "insert", [&]
+          { editor.getRow (1).insertButton.triggerClick(); } },
+        { "move", [&]
+          { editor.moveTrack (2, 1); } },
         { "sample rate", [&]
           { dynamic_cast<juce::ComboBox*> (editor.findChildWithID ("sampleRateBox"))->setSelectedId (4); } },
     };
@@ -371,4 +377,30 @@ TEST (ProjectEditor, NewTracksTakeUnusedInputsAndASharedInputIsMarked)
 
     editor.keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0));
     EXPECT_TRUE (editor.getRow (0).channelBox.getTooltip().isEmpty());
+}
+
+// An inserted track lands below the row it was asked from, on the lowest
+// unused input; the tracks below keep their names, inputs and arming.
+TEST (ProjectEditor, ATrackInsertedBelowARowTakesAnUnusedInputAndMovesTheRestDown)
+{
+    Editor e;
+    auto& editor = e.editor;
+    auto project = ProjectDef::makeDefault (4);
+    project.tracks[1].inputChannel = 4;
+    project.tracks[3].armed = false;
+    editor.setProject (project);
+
+    editor.getRow (0).insertButton.triggerClick();
+    pump (20);
+    editor.insertTrack (5);
+    pump (20);
+
+    const auto tracks = editor.getProject().tracks;
+    ASSERT_EQ (tracks.size(), 6u);
+    const TrackDef expected[] = { project.tracks[0], { "Track 02", 1, true }, project.tracks[1], project.tracks[2], project.tracks[3], { "Track 06", 5, true } };
+
+    for (size_t i = 0; i < tracks.size(); ++i)
+        EXPECT_EQ (tracks[i], expected[i]) << i;
+
+    EXPECT_EQ (numbers (editor).joinIntoString (","), "001,002,003,004,005,006");
 }
