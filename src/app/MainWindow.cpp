@@ -48,6 +48,10 @@ void MainWindow::showProjectEditor()
         RememberedSettings (&settings).keepLastProject (lastProject);
         showRecorder (lastProject);
     };
+    editor->recentProjects = [this]
+    { return RememberedSettings (&settings).read().recentProjects; };
+    editor->onProjectFileUsed = [this] (const juce::File& file)
+    { RememberedSettings (&settings).keepRecentProject (file); };
 
     editor->setSize (960, 720);
     setContentOwned (editor.release(), false);

@@ -33,6 +33,11 @@ RememberedSettings::Values RememberedSettings::read() const
         values.lastProject = project;
     }
 
+    if (const auto kept = juce::JSON::parse (file->getValue (recentProjectsKey)); kept.isArray())
+        for (const auto& path : *kept.getArray())
+            if (const auto project = absolutePath (path.toString()); project != juce::File() && values.recentProjects.size() < recentProjectsKept)
+                values.recentProjects.addIfNotAlreadyThere (project);
+
     return values;
 }
 
@@ -72,4 +77,15 @@ void RememberedSettings::keepLastProject (const ProjectDef& project)
 {
     keep (lastProjectKey, project.toJsonText());
     keep (lastProjectFileKey, project.file.getFullPathName());
+}
+
+void RememberedSettings::keepRecentProject (const juce::File& projectFile)
+{
+    juce::Array<juce::var> paths { projectFile.getFullPathName() };
+
+    for (const auto& older : read().recentProjects)
+        if (older != projectFile && paths.size() < recentProjectsKept)
+            paths.add (older.getFullPathName());
+
+    keep (recentProjectsKey, juce::JSON::toString (paths, true));
 }

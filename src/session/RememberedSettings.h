@@ -12,7 +12,7 @@
 /** What a session keeps in the settings file, so that it outlives "< EDIT"
     and a restart: the output and mirror folders, the split and pre-record
     choices, the phone page's port and PIN (the PIN as PhonePin::protect
-    keeps it) and the last project. Without a file nothing is kept. Message thread only; the file
+    keeps it), the last project and the recent project files. Without a file nothing is kept. Message thread only; the file
     must outlive it.
 */
 class RememberedSettings final
@@ -26,6 +26,8 @@ public:
     static constexpr const char* phonePinKey = "phonePin";
     static constexpr const char* lastProjectKey = "lastProject";
     static constexpr const char* lastProjectFileKey = "lastProjectFile";
+    static constexpr const char* recentProjectsKey = "recentProjects";
+    static constexpr int recentProjectsKept = 8;
 
     /** What the file holds; what it lacks, or holds in a form that cannot be
         used, is left as the session's default. A folder that is not there now
@@ -37,6 +39,7 @@ public:
         int preRecordSeconds = 0; // the same
         RemoteSettings remote;
         std::optional<ProjectDef> lastProject; // as last recorded or edited, saved or not, with its file
+        juce::Array<juce::File> recentProjects; // project files last saved or opened, newest first
     };
 
     explicit RememberedSettings (juce::PropertiesFile* settingsFile) : file (settingsFile) {}
@@ -52,6 +55,10 @@ public:
     /** The project as it is now, saved or not, so that the next start
         opens it: a restart in the middle of a show records under its name. */
     void keepLastProject (const ProjectDef& project);
+
+    /** A project file just saved or opened goes first in the recent ones;
+        the oldest past recentProjectsKept is forgotten. */
+    void keepRecentProject (const juce::File& projectFile);
 
 private:
     void keep (const char* key, const juce::var& value);

@@ -108,7 +108,7 @@ void ProjectEditorComponent::setUpButtons()
     styleButton (recordButton, 0xffcc2222, 0xffffffff);
     styleButton (clearAllButton, 0xff2a1a1a, 0xffaa5555);
 
-    for (auto* button : { &addTrackButton, &add8Button, &add16Button, &add32Button, &add64Button, &add128Button })
+    for (auto* button : { &addTrackButton, &add8Button, &add16Button, &add32Button, &add64Button, &add128Button, &recentButton })
         styleButton (*button, 0xff2a2a2a, 0xffaaaaaa);
 
     saveButton.onClick = [this]
@@ -126,6 +126,9 @@ void ProjectEditorComponent::setUpButtons()
 
     clearAllButton.onClick = [this]
     { askToClear(); };
+    recentButton.setTooltip ("The projects last saved or opened");
+    recentButton.onClick = [this]
+    { makeRecentMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&recentButton)); };
 
     // The callback may replace this screen: it is the last thing the click does.
     recordButton.onClick = [this]
@@ -161,6 +164,7 @@ void ProjectEditorComponent::addChildren()
         { &add64Button, "add64Button" },
         { &add128Button, "add128Button" },
         { &clearAllButton, "clearAllButton" },
+        { &recentButton, "recentButton" },
         { &viewport, nullptr },
     };
 
@@ -516,6 +520,10 @@ juce::String ProjectEditorComponent::saveProjectAs (const juce::File& file)
         return why + "the file could not be written (is the folder writable, is the disk full?).";
 
     currentProject = project;
+
+    if (onProjectFileUsed)
+        onProjectFileUsed (file);
+
     return {};
 }
 
@@ -594,8 +602,36 @@ void ProjectEditorComponent::openProjectFile (const juce::File& file)
 
     ProjectDef loaded;
 
-    if (loaded.loadFromFile (file))
-        setProject (loaded);
+    if (! loaded.loadFromFile (file))
+        return;
+
+    showProject (loaded);
+    edited();
+
+    if (onProjectFileUsed)
+        onProjectFileUsed (file);
+}
+
+juce::PopupMenu ProjectEditorComponent::makeRecentMenu()
+{
+    juce::PopupMenu menu;
+    const auto files = recentProjects ? recentProjects() : juce::Array<juce::File>();
+
+    for (const auto& file : files)
+    {
+        const bool there = file.existsAsFile();
+        menu.addItem (juce::PopupMenu::Item (file.getFileNameWithoutExtension() + "   " + file.getParentDirectory().getFullPathName() + (there ? "" : "   (not found)"))
+                          .setEnabled (there)
+                          .setAction ([safeThis = juce::Component::SafePointer<ProjectEditorComponent> (this), file]
+                                      {
+                                          if (safeThis != nullptr)
+                                              safeThis->openProjectFile (file); }));
+    }
+
+    if (files.isEmpty())
+        menu.addItem (juce::PopupMenu::Item ("No project saved or opened yet").setEnabled (false));
+
+    return menu;
 }
 
 void ProjectEditorComponent::showRecordingHelp()
@@ -663,7 +699,7 @@ void ProjectEditorComponent::resized()
 
     area.removeFromTop (6);
     auto tools = area.removeFromTop (26);
-    RowLayout::carve (tools, { { &addTrackButton, 70 }, { nullptr, 4 }, { &add8Button, 40 }, { nullptr, 4 }, { &add16Button, 40 }, { nullptr, 4 }, { &add32Button, 40 }, { nullptr, 4 }, { &add64Button, 40 }, { nullptr, 4 }, { &add128Button, 48 }, { nullptr, 12 }, { &clearAllButton, 80 } });
+    RowLayout::carve (tools, { { &addTrackButton, 70 }, { nullptr, 4 }, { &add8Button, 40 }, { nullptr, 4 }, { &add16Button, 40 }, { nullptr, 4 }, { &add32Button, 40 }, { nullptr, 4 }, { &add64Button, 40 }, { nullptr, 4 }, { &add128Button, 48 }, { nullptr, 12 }, { &clearAllButton, 80 }, { nullptr, 12 }, { &recentButton, 76 } });
 
     area.removeFromTop (4 + 18 + 2);
     viewport.setBounds (area);

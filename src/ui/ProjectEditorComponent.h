@@ -77,8 +77,13 @@ public:
         there, then writes the project. Returns why it failed, or nothing. */
     juce::String saveProjectAs (const juce::File& file);
 
-    /** What OPEN does with the chosen file: a file that does not load changes nothing. */
+    /** What OPEN does with the chosen file: a file that does not load
+        changes nothing; one that does is an edit (Ctrl-Z brings back what
+        the editor held). */
     void openProjectFile (const juce::File& file);
+
+    /** RECENT's menu: each file of recentProjects, one not there now greyed. */
+    juce::PopupMenu makeRecentMenu();
     static void showRecordingHelp();
 
     int getNumRows() const noexcept { return (int) rows.size(); }
@@ -90,6 +95,11 @@ public:
 
     /** Called by RECORD with the edited project; may destroy this editor. */
     std::function<void (const ProjectDef&)> onStartRecording;
+
+    /** The project files last saved or opened, newest first, asked for when
+        RECENT is clicked; and told of each file saved or opened. */
+    std::function<juce::Array<juce::File>()> recentProjects;
+    std::function<void (const juce::File&)> onProjectFileUsed;
 
 private:
     /** Tab and Shift-Tab in a track's name go to the next or previous name. */
@@ -114,7 +124,7 @@ private:
     juce::TextButton saveButton { "SAVE" }, openButton { "OPEN" }, recordButton { "RECORD" }, helpButton { "HELP" };
     juce::TextButton addTrackButton { "+ TRACK" };
     juce::TextButton add8Button { "+ 8" }, add16Button { "+ 16" }, add32Button { "+ 32" }, add64Button { "+ 64" }, add128Button { "+ 128" };
-    juce::TextButton clearAllButton { "CLEAR ALL" };
+    juce::TextButton clearAllButton { "CLEAR ALL" }, recentButton { "RECENT..." };
     juce::Viewport viewport;
     juce::Component rowContainer;
     std::vector<std::unique_ptr<TrackRow>> rows;

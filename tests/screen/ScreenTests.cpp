@@ -255,6 +255,7 @@ TEST (MainWindow, ARestartOpensTheLastProjectSavedOrNot)
         MainWindow window ("Molvane", deviceManager, *remembered.file);
         auto* editor = contentOf<ProjectEditorComponent> (window);
         editor->setProject (festival);
+        ASSERT_EQ (editor->saveProjectAs (festival.file), juce::String());
         editor->keyPressed (juce::KeyPress ('r', juce::ModifierKeys::commandModifier, 'r'));
         pump (20);
         ASSERT_NE (contentOf<RecorderComponent> (window), nullptr);
@@ -279,6 +280,12 @@ TEST (MainWindow, ARestartOpensTheLastProjectSavedOrNot)
     MainWindow window ("Molvane", deviceManager, *remembered.file);
     EXPECT_EQ (contentOf<ProjectEditorComponent> (window)->getProject().name, "Festival day 2");
     EXPECT_EQ (contentOf<ProjectEditorComponent> (window)->getProject().tracks.size(), 24u);
+
+    // The saved file is the first of the recent ones.
+    const auto menu = contentOf<ProjectEditorComponent> (window)->makeRecentMenu();
+    juce::PopupMenu::MenuItemIterator recent (menu);
+    ASSERT_TRUE (recent.next());
+    EXPECT_TRUE (recent.getItem().text.startsWith ("festival   ")) << recent.getItem().text;
 }
 
 // CLEAR ALL asks first, and Ctrl-Z brings the tracks back; SAVE over a file

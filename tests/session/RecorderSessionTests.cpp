@@ -638,6 +638,47 @@ TEST (RecorderSession, TheOutputFolderSplitAndPreRecordChoicesAndPhonePageSettin
     EXPECT_EQ (session.getRemoteSettings().phonePort, RemoteSettings::defaultPhonePort);
 }
 
+// The recent projects: newest first, one used again moves to the front, the
+// ninth is forgotten; what the file holds that is not a list of absolute
+// paths is left out.
+TEST (RememberedSettings, TheRecentProjectsAreTheLastEightUsedNewestFirst)
+{
+    TempSettings remembered;
+    RememberedSettings settings (remembered.file.get());
+    const auto project = [&remembered] (int n)
+    { return remembered.folder.get().getChildFile ("show " + juce::String (n) + ".molvane"); };
+    const auto recent = [&settings]
+    {
+        juce::StringArray names;
+
+        for (const auto& file : settings.read().recentProjects)
+            names.add (file.getFileNameWithoutExtension().fromLastOccurrenceOf (" ", false, false));
+
+        return names.joinIntoString (",");
+    };
+
+    EXPECT_EQ (recent(), "");
+
+    for (int n = 1; n <= 9; ++n)
+        settings.keepRecentProject (project (n));
+
+    settings.keepRecentProject (project (5));
+    EXPECT_EQ (recent(), "5,9,8,7,6,4,3,2");
+
+    remembered.reopen(); // after a restart (`settings` read the file closed now)
+    const auto kept = RememberedSettings (remembered.file.get()).read().recentProjects;
+    ASSERT_EQ (kept.size(), RememberedSettings::recentProjectsKept);
+    EXPECT_EQ (kept.getFirst(), project (5));
+    EXPECT_EQ (kept.getLast(), project (2));
+
+    remembered.file->setValue (RememberedSettings::recentProjectsKey, "[\"relative.molvane\", 3, \"" + project (1).getFullPathName() + "\"]");
+    RememberedSettings damaged (remembered.file.get());
+    ASSERT_EQ (damaged.read().recentProjects.size(), 1);
+    EXPECT_EQ (damaged.read().recentProjects[0], project (1));
+    remembered.file->setValue (RememberedSettings::recentProjectsKey, "not json");
+    EXPECT_TRUE (damaged.read().recentProjects.isEmpty());
+}
+
 TEST (RecorderSession, ADiskThatTakesNothingWhileAudioWaitsShowsAsStalled)
 {
     SessionRig rig (48000.0, 2, 2);

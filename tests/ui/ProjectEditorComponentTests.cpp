@@ -230,7 +230,7 @@ TEST (ProjectEditor, OpeningAFileThatDoesNotLoadChangesNothing)
     ASSERT_TRUE (good.saveToFile (goodFile));
 
     Editor e;
-    e.editor.addTrack();
+    button (e.editor, "addTrackButton").triggerClick();
     const auto before = e.editor.getProject();
 
     e.editor.openProjectFile (bad);
@@ -239,6 +239,57 @@ TEST (ProjectEditor, OpeningAFileThatDoesNotLoadChangesNothing)
 
     e.editor.openProjectFile (goodFile);
     EXPECT_EQ (e.editor.getProject(), good); // the file is remembered: SAVE now writes there
+
+    // Opening is an edit: what the editor held comes back.
+    e.editor.undo();
+    EXPECT_EQ (e.editor.getProject(), before);
+}
+
+// RECENT lists the files it is given, one not there greyed; choosing one
+// opens it. Each file saved or opened is told.
+TEST (ProjectEditor, RecentOpensAProjectAndSavesAndOpensAreTold)
+{
+    TempFolder temp;
+    auto gig = ProjectDef::makeDefault (5);
+    gig.name = "Gig";
+    const auto gigFile = temp.get().getChildFile ("Gig.molvane");
+    const auto gone = temp.get().getChildFile ("Gone.molvane");
+    ASSERT_TRUE (gig.saveToFile (gigFile));
+
+    Editor e;
+    juce::StringArray told;
+    e.editor.recentProjects = [&]
+    { return juce::Array<juce::File> { gone, gigFile }; };
+    e.editor.onProjectFileUsed = [&told] (const juce::File& file)
+    { told.add (file.getFileName()); };
+
+    juce::StringArray shown;
+    std::function<void()> openGig;
+
+    const auto menu = e.editor.makeRecentMenu();
+
+    for (juce::PopupMenu::MenuItemIterator item (menu); item.next();)
+    {
+        shown.add (item.getItem().text + (item.getItem().isEnabled ? "" : " [grey]"));
+
+        if (item.getItem().isEnabled)
+            openGig = item.getItem().action;
+    }
+
+    EXPECT_EQ (shown.joinIntoString ("|"), "Gone   " + temp.get().getFullPathName() + "   (not found) [grey]|Gig   " + temp.get().getFullPathName());
+    ASSERT_TRUE (openGig != nullptr);
+    openGig();
+    gig.file = gigFile;
+    EXPECT_EQ (e.editor.getProject(), gig);
+
+    EXPECT_EQ (e.editor.saveProjectAs (temp.get().getChildFile ("Gig 2.molvane")), juce::String());
+    EXPECT_EQ (told.joinIntoString (","), "Gig.molvane,Gig 2.molvane");
+
+    e.editor.recentProjects = nullptr;
+    const auto empty = e.editor.makeRecentMenu();
+    juce::PopupMenu::MenuItemIterator none (empty);
+    ASSERT_TRUE (none.next());
+    EXPECT_FALSE (none.getItem().isEnabled);
 }
 
 TEST (ProjectEditor, RowColumnsForWideAndNarrowViewports)
