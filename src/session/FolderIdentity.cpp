@@ -5,29 +5,55 @@
 #include <optional>
 #include <sys/stat.h>
 
-// A folder not made yet will be made on its nearest existing parent's drive.
-bool FolderIdentity::sameDrive (const juce::File& a, const juce::File& b)
+namespace
 {
-    const auto device = [] (juce::File folder) -> std::optional<dev_t>
+struct Existing
+{
+    juce::File folder; // juce::File(): nothing of the path is there
+    dev_t device {};
+};
+
+// A folder not made yet will be made on its nearest existing parent's drive.
+Existing nearestExisting (juce::File folder)
+{
+    struct stat info
     {
-        struct stat info
-        {
-        };
-
-        for (; folder != juce::File(); folder = folder.getParentDirectory())
-        {
-            if (::stat (folder.getFullPathName().toRawUTF8(), &info) == 0)
-                return info.st_dev;
-
-            if (folder.getParentDirectory() == folder)
-                break;
-        }
-
-        return std::nullopt;
     };
 
-    const auto first = device (a), second = device (b);
-    return first.has_value() && first == second;
+    for (; folder != juce::File(); folder = folder.getParentDirectory())
+    {
+        if (::stat (folder.getFullPathName().toRawUTF8(), &info) == 0)
+            return { folder, info.st_dev };
+
+        if (folder.getParentDirectory() == folder)
+            break;
+    }
+
+    return {};
+}
+} // namespace
+
+bool FolderIdentity::sameDrive (const juce::File& a, const juce::File& b)
+{
+    const auto first = nearestExisting (a), second = nearestExisting (b);
+    return first.folder != juce::File() && second.folder != juce::File() && first.device == second.device;
+}
+
+// Up while the parent is on the same device: the last one is where the
+// file system is mounted.
+juce::File FolderIdentity::driveOf (const juce::File& folder)
+{
+    auto [top, device] = nearestExisting (folder);
+
+    for (auto parent = top.getParentDirectory(); top != juce::File() && parent != top; parent = top.getParentDirectory())
+    {
+        if (const auto above = nearestExisting (parent); above.folder != parent || above.device != device)
+            break;
+
+        top = parent;
+    }
+
+    return top;
 }
 
 bool FolderIdentity::same (const juce::File& a, const juce::File& b)

@@ -16,4 +16,9 @@ bool same (const juce::File& a, const juce::File& b);
     yet where it will be made: a copy on it protects against nothing that
     takes the drive. */
 bool sameDrive (const juce::File& a, const juce::File& b);
+
+/** The mount point of the file system a folder is on, or, for one not made
+    yet, will be made on (its nearest existing parent's); juce::File() when
+    nothing of its path is there. */
+juce::File driveOf (const juce::File& folder);
 } // namespace FolderIdentity

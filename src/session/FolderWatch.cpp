@@ -1,6 +1,7 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FolderWatch.h"
+#include "FolderIdentity.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -24,14 +25,15 @@ bool pollUntil (Condition&& condition, int timeoutMs)
 }
 } // namespace
 
-/** What the watch and its thread share. `folder` and `generation` under
-    `lock`; the figures are written by the thread and read anywhere
+/** What the watch and its thread share. `folder`, `generation` and `drive`
+    under `lock`; the figures are written by the thread and read anywhere
     (sequentially consistent: the look's figures before `lookedGeneration`). */
 struct FolderWatch::Shared
 {
     std::mutex lock;
     std::condition_variable wake;
     juce::File folder;
+    juce::File drive; // of the last look that came back
     juce::uint64 generation = 0; // counts the folders set
     juce::uint64 requests = 0; // counts the looks asked for at once
     bool ended = false;
@@ -61,9 +63,12 @@ void FolderWatch::Shared::run()
             busySinceMs.store (juce::jmax ((juce::uint32) 1, juce::Time::getMillisecondCounter()));
             const bool there = target.isDirectory();
             const auto free = there ? target.getBytesFreeOnVolume() : 0;
+            const auto mountedAt = FolderIdentity::driveOf (target);
             exists.store (there);
             freeBytes.store (free);
             busySinceMs.store (0);
+            const std::lock_guard<std::mutex> setting (lock);
+            drive = mountedAt;
         }
 
         lookedGeneration.store (lookingAt);
@@ -106,19 +111,21 @@ void FolderWatch::watch (const juce::File& folder)
     shared->wake.notify_all();
 }
 
+// The generation of the look first: the drive read after it is of that look
+// or of a later one of the same folder.
 FolderWatch::Look FolderWatch::lastLook() const
 {
     const auto busySince = shared->busySinceMs.load();
-    juce::uint64 generation;
+    const auto looked = shared->lookedGeneration.load();
+    Look look;
 
     {
         const std::lock_guard<std::mutex> held (shared->lock);
-        generation = shared->generation;
+        look.looked = looked == shared->generation;
+        look.drive = look.looked ? shared->drive : juce::File();
     }
 
-    Look look;
     look.answering = busySince == 0 || juce::Time::getMillisecondCounter() - busySince < notAnsweringMs;
-    look.looked = shared->lookedGeneration.load() == generation;
     look.exists = look.looked && shared->exists.load();
     look.freeBytes = look.looked ? shared->freeBytes.load() : 0;
     return look;

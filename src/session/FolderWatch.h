@@ -7,7 +7,8 @@
 #include <memory>
 
 /** Looks at one folder (the output folder, the mirror) every lookEveryMs on a
-    thread of its own: whether it is there and the free space of its volume.
+    thread of its own: whether it is there, the drive it is (or would be made)
+    on and the free space of its volume.
     The message thread reads the last look and never waits on the folder's
     file system, which may stop answering (a network share, a stalled drive):
     a look that has not come back within notAnsweringMs says so.
@@ -31,6 +32,7 @@ public:
         bool exists = false;
         juce::int64 freeBytes = 0; // of the last look that came back
         bool looked = false; // a look has come back since the folder was set
+        juce::File drive; // where the folder's file system is mounted (FolderIdentity::driveOf)
     };
 
     FolderWatch();

@@ -118,6 +118,7 @@ void RecorderSession::setOutputDirectory (const juce::File& folder)
 
     outputDirectory = folder;
     outputWatch.watch (folder);
+    outputDrive.chosen();
     remembered.keepOutputFolder (folder);
 
     tell (&Listener::takeSettingsChanged);
@@ -133,6 +134,7 @@ bool RecorderSession::setMirrorDirectory (const juce::File& folder)
 
     mirrorDirectory = folder;
     mirrorWatch.watch (folder);
+    mirrorDrive.chosen();
     engine.prepareMirror (folder != juce::File());
     remembered.keepMirrorFolder (folder);
 
@@ -193,11 +195,15 @@ void RecorderSession::readRemembered()
     const auto kept = remembered.read();
 
     if (kept.outputFolder != juce::File())
+    {
         outputDirectory = kept.outputFolder;
+        outputDrive = DriveMemory (kept.outputDrive);
+    }
 
     if (kept.mirrorFolder != juce::File() && ! FolderIdentity::same (kept.mirrorFolder, outputDirectory))
     {
         mirrorDirectory = kept.mirrorFolder;
+        mirrorDrive = DriveMemory (kept.mirrorDrive);
         engine.prepareMirror (true);
     }
 
@@ -205,6 +211,21 @@ void RecorderSession::readRemembered()
     engine.setPreRecordSeconds (kept.preRecordSeconds);
     remoteSettings.phonePort = kept.remote.phonePort;
     remoteSettings.phonePin = kept.remote.phonePin;
+}
+
+void RecorderSession::learnDrives()
+{
+    if (outputDrive.learn (outputWatch.lastLook()))
+        remembered.keepOutputDrive (outputDrive.getDrive());
+
+    if (mirrorDrive.learn (mirrorWatch.lastLook()))
+        remembered.keepMirrorDrive (mirrorDrive.getDrive());
+}
+
+juce::String RecorderSession::outputDriveMissingWarning (const juce::File& drive, const juce::File& folder)
+{
+    return "The output folder's drive (" + drive.getFullPathName() + ") is not there: this take is written to " + folder.getFullPathName() + " on "
+           + FolderIdentity::driveOf (folder).getFullPathName() + " instead.";
 }
 
 void RecorderSession::setSplitMinutes (int minutes)
@@ -319,6 +340,9 @@ const RecorderSession::MirrorAbsence* RecorderSession::whyNoMirror() const
     if (engine.isMirrorWriting())
         return &mirrorStillWriting;
 
+    if (mirrorDrive.isMissing (mirrorWatch.lastLook()))
+        return &mirrorDriveMissing;
+
     return FolderIdentity::same (outputDirectory, mirrorDirectory) ? &mirrorIsOutput : nullptr;
 }
 
@@ -337,6 +361,8 @@ CommandOutcome RecorderSession::startTake (Source source)
     if (finishWatched)
         endTheLog(); // the last take's: its mirror still writes
 
+    // Before checkSpace makes the folder, on whatever is mounted there now.
+    const auto missingDrive = outputDrive.isMissing (outputWatch.lastLook()) ? outputDrive.getDrive() : juce::File();
     auto answer = checkSpace();
 
     mirrorLeftOut = whyNoMirror();
@@ -349,8 +375,12 @@ CommandOutcome RecorderSession::startTake (Source source)
         answer.reason = (answer.reason.isNotEmpty() ? answer.reason + " " : juce::String()) + why;
     };
 
+    if (missingDrive != juce::File())
+        warn (outputDriveMissingWarning (missingDrive, outputDirectory));
+
     if (mirrorLeftOut != nullptr)
         warn (mirrorLeftOut->told);
+
     const bool sameDrive = mirrorLeftOut == nullptr && mirrorDirectory != juce::File() && FolderIdentity::sameDrive (outputDirectory, mirrorDirectory);
 
     if (sameDrive)
@@ -367,6 +397,9 @@ CommandOutcome RecorderSession::startTake (Source source)
             folders.add (settings.mirrorFolder);
 
         record.begin (deviceKeeper.describe(), folders, RecorderCommand::describe (source));
+
+        if (missingDrive != juce::File())
+            record.note ("warning: " + outputDriveMissingWarning (missingDrive, outputDirectory));
 
         if (mirrorLeftOut != nullptr)
             record.note (juce::String ("no mirror: ") + mirrorLeftOut->told);
@@ -505,6 +538,7 @@ void RecorderSession::timerCallback()
     if (isDeviceLost())
         deviceKeeper.tick (now);
 
+    learnDrives();
     checkTheFinish();
     tell (&Listener::pictureChanged);
 }
@@ -524,7 +558,9 @@ StatusText::SafetyInputs RecorderSession::safetyInputs() const
     inputs.writeErrors = output.writeErrors;
     inputs.writingAgain = output.writeErrors > 0 && output.tracksFailing == 0;
     inputs.maxRingFill = output.maxRingFill;
-    inputs.freeBytes = outputWatch.lastLook().freeBytes;
+    const auto look = outputWatch.lastLook();
+    inputs.freeBytes = look.freeBytes;
+    inputs.outputDriveMissing = outputDrive.isMissing (look) ? outputDrive.getDrive().getFullPathName() : juce::String();
     inputs.bytesPerSecond = estimatedBytesPerSecond();
     inputs.recording = isRecording();
     inputs.segmentIndex = output.segmentIndex;
@@ -568,6 +604,7 @@ StatusText::MirrorInputs RecorderSession::mirrorInputs() const
     const auto look = mirrorWatch.lastLook();
     inputs.answering = look.answering;
     inputs.exists = look.exists || ! look.looked;
+    inputs.driveMissing = inputs.chosen && mirrorDrive.isMissing (look);
     inputs.freeBytes = inputs.chosen ? look.freeBytes : 0;
     inputs.bytesPerSecond = estimatedBytesPerSecond();
     return inputs;
@@ -660,6 +697,12 @@ SessionSnapshot RecorderSession::makePicture() const
     picture.mirrorFiles = mirror.filesClosed;
     picture.safety = safetyInputs();
     picture.mirror = mirrorInputs();
+    picture.outputDrive = outputWatch.lastLook().drive;
+    picture.mirrorDrive = mirrorDirectory != juce::File() ? mirrorWatch.lastLook().drive : juce::File();
+    // With either drive missing, both would be made on what is mounted
+    // beneath: that is told as the missing drive.
+    picture.mirrorOnOutputDrive = picture.mirrorDrive != juce::File() && picture.mirrorDrive == picture.outputDrive && ! picture.mirror.driveMissing
+                                  && picture.safety.outputDriveMissing.isEmpty();
     std::tie (picture.mirrorText, picture.mirrorColour) = StatusText::mirrorStatusFor (picture.mirror);
     picture.conditions = StatusText::safetyConditions (picture.safety);
     StatusText::addMirrorCondition (picture.conditions, picture.mirror);

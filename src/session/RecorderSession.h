@@ -5,6 +5,7 @@
 #include "AudioWatchdog.h"
 #include "DeviceKeeper.h"
 #include "DiskStallWatch.h"
+#include "DriveMemory.h"
 #include "FolderWatch.h"
 #include "RecorderCommand.h"
 #include "RememberedSettings.h"
@@ -56,8 +57,13 @@ public:
     static constexpr MirrorAbsence mirrorIsOutput { "The mirror folder is the output folder itself (by another path): this take has no mirror.",
                                                     "IT IS THE OUTPUT FOLDER" };
     static constexpr MirrorAbsence mirrorNotAnswering { "The mirror folder does not answer: this take has no mirror.", "NOT ANSWERING" };
+    static constexpr MirrorAbsence mirrorDriveMissing { "The mirror folder's drive is not there: this take has no mirror.", "DRIVE MISSING" };
     /** What a take with its mirror on the output folder's drive is told. */
     static constexpr const char* mirrorOnSameDrive = "The mirror is on the same drive as the output folder: it will not protect against a drive failure.";
+
+    /** What a take whose output folder's drive is not there is told (with
+        the drive, and the folder it is written to instead). */
+    static juce::String outputDriveMissingWarning (const juce::File& drive, const juce::File& folder);
 
     static constexpr MirrorAbsence mirrorStillWriting { "The mirror is still writing the last take: this take has no mirror.",
                                                         "STILL WRITING THE LAST TAKE" };
@@ -244,6 +250,7 @@ private:
     void checkTheFinish();
     void endTheLog();
     void readRemembered();
+    void learnDrives();
     TakeSettings takeSettings() const;
     StartAnswer checkSpace() const;
     const MirrorAbsence* whyNoMirror() const;
@@ -284,6 +291,7 @@ private:
     AudioWatchdog watchdog { engine };
     DiskStallWatch diskWatch { engine };
     FolderWatch outputWatch, mirrorWatch; // the folders' existence and free space, looked at off this thread
+    DriveMemory outputDrive, mirrorDrive; // the drives they were on
     bool locked = false;
     TakeRecord record { engine };
     bool finishWatched = false; // a stopped take whose end on disk is still to be told, or logged

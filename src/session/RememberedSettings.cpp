@@ -19,6 +19,8 @@ RememberedSettings::Values RememberedSettings::read() const
 
     values.outputFolder = absolutePath (file->getValue (outputFolderKey));
     values.mirrorFolder = absolutePath (file->getValue (mirrorFolderKey));
+    values.outputDrive = absolutePath (file->getValue (outputDriveKey));
+    values.mirrorDrive = absolutePath (file->getValue (mirrorDriveKey));
     values.splitMinutes = file->getIntValue (splitMinutesKey);
     values.preRecordSeconds = file->getIntValue (preRecordKey);
 
@@ -55,6 +57,16 @@ void RememberedSettings::keepOutputFolder (const juce::File& folder)
 void RememberedSettings::keepMirrorFolder (const juce::File& folder)
 {
     keep (mirrorFolderKey, folder.getFullPathName());
+}
+
+void RememberedSettings::keepOutputDrive (const juce::File& mountPoint)
+{
+    keep (outputDriveKey, mountPoint.getFullPathName());
+}
+
+void RememberedSettings::keepMirrorDrive (const juce::File& mountPoint)
+{
+    keep (mirrorDriveKey, mountPoint.getFullPathName());
 }
 
 void RememberedSettings::keepSplitMinutes (int minutes)

@@ -11,7 +11,7 @@
 
 /** What a session keeps in the settings file, so that it outlives "< EDIT"
     and a restart: the output and mirror folders, the split and pre-record
-    choices, the phone page's port and PIN (the PIN as PhonePin::protect
+    choices, the drives the folders are on, the phone page's port and PIN (the PIN as PhonePin::protect
     keeps it), the last project and the recent project files. Without a file nothing is kept. Message thread only; the file
     must outlive it.
 */
@@ -20,6 +20,8 @@ class RememberedSettings final
 public:
     static constexpr const char* outputFolderKey = "outputFolder";
     static constexpr const char* mirrorFolderKey = "mirrorFolder";
+    static constexpr const char* outputDriveKey = "outputDrive";
+    static constexpr const char* mirrorDriveKey = "mirrorDrive";
     static constexpr const char* splitMinutesKey = "splitMinutes";
     static constexpr const char* preRecordKey = "preRecordSeconds";
     static constexpr const char* phonePortKey = "phonePort";
@@ -35,6 +37,7 @@ public:
     struct Values
     {
         juce::File outputFolder, mirrorFolder; // juce::File(): not kept
+        juce::File outputDrive, mirrorDrive; // where their drives were mounted (DriveMemory)
         int splitMinutes = 0; // as kept; the session checks it
         int preRecordSeconds = 0; // the same
         RemoteSettings remote;
@@ -48,6 +51,8 @@ public:
 
     void keepOutputFolder (const juce::File& folder);
     void keepMirrorFolder (const juce::File& folder);
+    void keepOutputDrive (const juce::File& mountPoint);
+    void keepMirrorDrive (const juce::File& mountPoint);
     void keepSplitMinutes (int minutes);
     void keepPreRecordSeconds (int seconds);
     void keepPhonePage (const RemoteSettings& settings);

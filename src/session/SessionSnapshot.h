@@ -52,6 +52,8 @@ struct SessionSnapshot final
     juce::String statusText; // the first condition, else "OK"
     juce::Colour statusColour;
     StatusText::MirrorInputs mirror;
+    juce::File outputDrive, mirrorDrive; // where they are (or would be made): mount points; none unknown
+    bool mirrorOnOutputDrive = false; // a copy there protects against nothing that takes the drive
     juce::String mirrorText;
     juce::Colour mirrorColour;
     int markerCount = 0;

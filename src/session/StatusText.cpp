@@ -106,6 +106,7 @@ std::vector<std::pair<juce::String, juce::Colour>> safetyConditions (const Safet
     };
 
     add (in.deviceLost, "DEVICE LOST", red);
+    add (in.outputDriveMissing.isNotEmpty() && ! in.recording, "OUTPUT DRIVE MISSING", red);
     add (in.audioMissing, "NO AUDIO", red);
     add (in.writeErrors >= 1, "DISK ERR " + juce::String (in.writeErrors) + (in.writingAgain ? ", WRITING AGAIN" : ""), in.writingAgain ? amber : red);
     add (in.diskStalled, "DISK STALLED", red);
@@ -144,6 +145,9 @@ namespace
 
         if (in.leftOutBecause.isNotEmpty())
             return { "NOT IN THIS TAKE: " + in.leftOutBecause, red };
+
+        if (in.driveMissing)
+            return { "DRIVE MISSING", red };
 
         if (in.writeErrors >= 1 && ! in.writingAgain)
             return { "ERR " + juce::String (in.writeErrors), red };

@@ -64,6 +64,7 @@ struct SafetyInputs
     juce::Array<int> overTracks {}; // track numbers (from 1) whose input went over, in order
     bool writingAgain = false; // write errors were counted, and every track writes again
     bool interruptionsLostNothing = false; // the device came back each time before a block was missed
+    juce::String outputDriveMissing {}; // the output folder's drive is not there: where it was mounted
 };
 
 /** The most track numbers a condition names before "+n" stands for the rest. */
@@ -92,6 +93,7 @@ struct MirrorInputs
     double finishingSeconds = -1.0; // writing an ended take in the background: audio to go
     bool answering = true; // its file system answers
     bool exists = true; // the folder is there (else it is made at REC)
+    bool driveMissing = false; // the drive it was on is not there
     juce::int64 bytesWritten = 0;
     int writeErrors = 0;
     bool writingAgain = false; // write errors were counted, and every track writes again

@@ -6,11 +6,13 @@
 #include "FolderChooser.h"
 #include "OscSettingsComponent.h"
 #include "PhoneSettingsComponent.h"
+#include "Question.h"
 #include "RecordingHelp.h"
 #include "RowLayout.h"
 #include "StopConfirmation.h"
 #include "TextFit.h"
 #include "platform/JuceCompat.h"
+#include "session/FolderIdentity.h"
 #include "session/PhonePin.h"
 #include "session/StatusText.h"
 
@@ -389,8 +391,29 @@ void RecorderComponent::updateTransportButton()
 
 void RecorderComponent::recClicked()
 {
-    if (recGuard.accepts (nowMs()))
+    if (! recGuard.accepts (nowMs()))
+        return;
+
+    if (const auto picture = session.picture(); ! session.isRecording() && picture->safety.outputDriveMissing.isNotEmpty())
+        askToRecordWithoutTheDrive (*picture);
+    else
         execute (RecorderCommand::toggle (RecorderCommand::Source::screen));
+}
+
+// The safe answer records nothing: the drive may be a cable away.
+void RecorderComponent::askToRecordWithoutTheDrive (const SessionSnapshot& picture)
+{
+    const auto instead = picture.outputDrive != juce::File() ? picture.outputDrive.getFullPathName() : juce::String ("another drive");
+    Question::ask ("The output folder's drive is not there",
+                   "OUTPUT is " + session.getOutputDirectory().getFullPathName() + ", on the drive that was mounted at " + picture.safety.outputDriveMissing
+                       + ". It is not there now.\n\nPlug the drive in, or choose another folder with OUTPUT. Record now, and the folder is made on " + instead + " instead.",
+                   "Don't record",
+                   "Record on " + instead,
+                   [safeThis = juce::Component::SafePointer<RecorderComponent> (this)]
+                   {
+                       if (safeThis != nullptr)
+                           safeThis->execute (RecorderCommand::start (RecorderCommand::Source::screen));
+                   });
 }
 
 // A refusal by the lock or for a marker without a take is told briefly; a
@@ -481,22 +504,47 @@ void RecorderComponent::updateLockButton()
         button->setAlpha (locked ? 0.45f : 1.0f);
 }
 
-// The path is cut in the middle so that both the drive and the last folders
-// show; the whole path is the tooltip. A folder not there yet is made at REC.
+namespace
+{
+// "drive /media/rec | Gig/takes": the mount point, then the folder's path on
+// it (the whole path when the drive is the root, or unknown).
+juce::String onDrive (const juce::File& drive, const juce::File& folder)
+{
+    if (drive == juce::File())
+        return folder.getFullPathName();
+
+    const auto path = folder.isAChildOf (drive) && drive.getParentDirectory() != drive ? folder.getRelativePathFrom (drive) : folder.getFullPathName();
+    return "drive " + drive.getFullPathName() + " | " + path;
+}
+} // namespace
+
+// The drive and the path are cut in the middle so that both the drive and
+// the last folders show; the whole path is the tooltip. A folder not there
+// yet is made at REC, on the drive shown; one whose drive is not there says
+// so in red.
 void RecorderComponent::updateOutputLabel (const SessionSnapshot& picture)
 {
     const auto& folder = session.getOutputDirectory();
     const auto path = folder.getFullPathName();
     const bool exists = folder.isDirectory();
+    const auto& missing = picture.safety.outputDriveMissing;
     const auto room = StatusText::roomText (picture.safety.freeBytes, picture.safety.bytesPerSecond);
-    const auto lead = "OUTPUT " + (room.isNotEmpty() ? room : juce::String ("?")) + " | ";
+    const auto lead = (missing.isNotEmpty() ? "OUTPUT DRIVE MISSING (" + missing + ")" : "OUTPUT " + (room.isNotEmpty() ? room : juce::String ("?"))) + " | ";
     const auto width = (float) juce::jmax (0, outputLabel.getWidth() - 8) - JuceCompat::textWidth (outputLabel.getFont(), lead);
-    outputLabel.setText (lead + TextFit::elideMiddle (path, outputLabel.getFont(), juce::jmax (0.0f, width)), juce::dontSendNotification);
-    outputLabel.setTooltip (exists ? path : path + " (not there yet: made at REC)");
-    outputLabel.setColour (juce::Label::textColourId, exists ? grey : amber);
+    const auto where = missing.isNotEmpty() ? path : onDrive (picture.outputDrive, folder);
+    outputLabel.setText (lead + TextFit::elideMiddle (where, outputLabel.getFont(), juce::jmax (0.0f, width)), juce::dontSendNotification);
+    const auto made = picture.outputDrive != juce::File() ? " on " + picture.outputDrive.getFullPathName() : juce::String();
+
+    if (missing.isNotEmpty())
+        outputLabel.setTooltip (path + " (its drive, " + missing + ", is not there: REC would make it" + made + ")");
+    else
+        outputLabel.setTooltip (exists ? path : path + " (not there yet: made at REC" + made + ")");
+
+    outputLabel.setColour (juce::Label::textColourId, missing.isNotEmpty() ? red : (exists ? grey : amber));
 }
 
-// The mirror's own status first (state, bytes, time left), then its path.
+// The mirror's own status first (state, bytes, time left, a drive shared
+// with the output folder), then its drive and path.
 void RecorderComponent::updateMirrorLabel (const SessionSnapshot& picture)
 {
     const auto& folder = session.getMirrorDirectory();
@@ -505,13 +553,13 @@ void RecorderComponent::updateMirrorLabel (const SessionSnapshot& picture)
     if (folder == juce::File())
         return;
 
-    const auto& status = picture.mirrorText;
-    const auto colour = picture.mirrorColour;
+    const auto status = picture.mirrorText + (picture.mirrorOnOutputDrive ? " | SAME DRIVE AS OUTPUT" : "") + " | ";
+    const auto colour = picture.mirrorOnOutputDrive && picture.mirrorColour == StatusText::grey ? StatusText::amber : picture.mirrorColour;
     const auto path = folder.getFullPathName();
-    const auto room = (float) juce::jmax (0, mirrorLabel.getWidth() - 8) - JuceCompat::textWidth (mirrorLabel.getFont(), status + " | ");
-    mirrorLabel.setText (status + " | " + TextFit::elideMiddle (path, mirrorLabel.getFont(), juce::jmax (0.0f, room)), juce::dontSendNotification);
+    const auto room = (float) juce::jmax (0, mirrorLabel.getWidth() - 8) - JuceCompat::textWidth (mirrorLabel.getFont(), status);
+    mirrorLabel.setText (status + TextFit::elideMiddle (onDrive (picture.mirrorDrive, folder), mirrorLabel.getFont(), juce::jmax (0.0f, room)), juce::dontSendNotification);
     const bool there = picture.mirror.exists || ! picture.mirror.answering;
-    mirrorLabel.setTooltip (there ? path : path + " (not there yet: made at REC)");
+    mirrorLabel.setTooltip ((there ? path : path + " (not there yet: made at REC)") + (picture.mirrorOnOutputDrive ? juce::String ("\n") + RecorderSession::mirrorOnSameDrive : juce::String()));
     mirrorLabel.setColour (juce::Label::textColourId, there || colour != StatusText::grey ? colour : StatusText::amber);
 }
 
@@ -565,11 +613,18 @@ void RecorderComponent::chooseMirrorDir()
 
     chooser->onChoose = [safeThis = juce::Component::SafePointer<RecorderComponent> (this)] (const juce::File& folder)
     {
-        if (safeThis != nullptr && ! safeThis->session.setMirrorDirectory (folder))
-            safeThis->noticeLabel.showBrief (safeThis->session.isRecording() || safeThis->session.isFinishing()
+        if (safeThis == nullptr)
+            return;
+
+        auto& recorder = safeThis->session;
+
+        if (! recorder.setMirrorDirectory (folder))
+            safeThis->noticeLabel.showBrief (recorder.isRecording() || recorder.isFinishing()
                                                  ? "The mirror changes between takes."
                                                  : "The mirror must be another folder than OUTPUT, best on another drive.",
                                              amber);
+        else if (folder != juce::File() && FolderIdentity::sameDrive (folder, recorder.getOutputDirectory()))
+            safeThis->noticeLabel.showLasting (RecorderSession::mirrorOnSameDrive, amber);
     };
 
     Dialogs::launch (std::move (chooser), FolderChooser::mirrorTitle, juce::Colour (0xff1e1e1e), true);

@@ -98,6 +98,7 @@ private:
     void updateDeviceLabel();
     void updateLockButton();
     void recClicked();
+    void askToRecordWithoutTheDrive (const SessionSnapshot& picture);
     void execute (const RecorderCommand& command);
     void updateMarkButton();
     void takeKeyboardFocus();

@@ -86,6 +86,11 @@ juce::String getText()
         "- PRE-RECORD TO DISK: the pre-record is still being written.",
         "- MIRROR NOT ANSWERING / NOT IN THIS TAKE / ERR: the mirror's drive;",
         "  the output folder records on regardless.",
+        "- OUTPUT DRIVE MISSING: the output folder's drive is not plugged in.",
+        "  Plug it in, or choose OUTPUT again; REC asks before recording to",
+        "  the drive beneath. MIRROR DRIVE MISSING: takes go without it.",
+        "- SAME DRIVE AS OUTPUT: the mirror will not survive that drive's",
+        "  failure; choose a folder on another drive.",
     };
 
     juce::StringArray text;

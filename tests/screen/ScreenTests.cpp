@@ -5,6 +5,8 @@
 // server. Runs under the Xvfb fixture.
 #include "app/MainWindow.h"
 #include "jack/JackRig.h"
+#include "session/FolderIdentity.h"
+#include "session/RememberedSettings.h"
 #include "session/StatusText.h"
 #include "support/HangingDisk.h"
 #include "support/MessageLoop.h"
@@ -286,6 +288,47 @@ TEST (MainWindow, ARestartOpensTheLastProjectSavedOrNot)
     juce::PopupMenu::MenuItemIterator recent (menu);
     ASSERT_TRUE (recent.next());
     EXPECT_TRUE (recent.getItem().text.startsWith ("festival   ")) << recent.getItem().text;
+}
+
+// The output folder's drive is not there: the screen says so, and REC asks
+// before the folder is made on the drive beneath; the safe answer records
+// nothing.
+TEST (MainWindow, RecAsksBeforeRecordingWhereTheOutputFoldersDriveWas)
+{
+    TempSettings remembered;
+    const auto gone = remembered.folder.get().getChildFile ("usb");
+    const auto output = gone.getChildFile ("Sessions");
+    ASSERT_TRUE (gone.createDirectory()); // the empty mount point
+    remembered.file->setValue (RememberedSettings::outputFolderKey, output.getFullPathName());
+    remembered.file->setValue (RememberedSettings::outputDriveKey, gone.getFullPathName());
+    juce::AudioDeviceManager deviceManager;
+    MainWindow window ("Molvane", deviceManager, *remembered.file);
+    contentOf<ProjectEditorComponent> (window)->keyPressed (juce::KeyPress ('r', juce::ModifierKeys::commandModifier, 'r'));
+    pump (20);
+    ASSERT_NE (contentOf<RecorderComponent> (window), nullptr);
+    auto& recorder = *contentOf<RecorderComponent> (window);
+    auto& session = *window.getSession();
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return session.picture()->safety.outputDriveMissing.isNotEmpty(); }));
+    pump (200);
+    const auto label = dynamic_cast<juce::Label*> (recorder.findChildWithID ("outputLabel"))->getText();
+    EXPECT_TRUE (label.startsWith ("OUTPUT DRIVE MISSING (" + gone.getFullPathName() + ") | ")) << label;
+
+    auto& rec = *dynamic_cast<juce::Button*> (recorder.findChildWithID ("recButton"));
+    rec.triggerClick();
+    pump (50);
+    EXPECT_EQ (answerQuestion ("Don't record"), "The output folder's drive is not there");
+    pump (50);
+    EXPECT_FALSE (session.isRecording());
+    EXPECT_FALSE (output.exists());
+
+    rec.triggerClick();
+    pump (50);
+    const auto instead = FolderIdentity::driveOf (output).getFullPathName();
+    EXPECT_EQ (answerQuestion ("Record on " + instead), "The output folder's drive is not there");
+    pump (50);
+    EXPECT_TRUE (session.isRecording());
+    EXPECT_TRUE (output.isDirectory());
 }
 
 // CLEAR ALL asks first, and Ctrl-Z brings the tracks back; SAVE over a file

@@ -638,6 +638,74 @@ TEST (RecorderSession, TheOutputFolderSplitAndPreRecordChoicesAndPhonePageSettin
     EXPECT_EQ (session.getRemoteSettings().phonePort, RemoteSettings::defaultPhonePort);
 }
 
+// A folder's drive is learnt when it is chosen and kept through a restart;
+// with the drive gone, its folder is not made silently on what is mounted
+// beneath: the picture says so, a remote REC records with a warning (and
+// the log says where), the mirror of a missing drive is left out of the take.
+TEST (RecorderSession, AFolderWhoseDriveIsGoneIsToldAndRecordedElsewhereOnlyWithAWarning)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+
+    TempSettings remembered;
+    TempFolder mirrorHome;
+    std::optional<SmallDisk> disk;
+    disk.emplace ("50m");
+    ASSERT_TRUE (disk->mounted);
+    const auto mountPoint = disk->get();
+    const auto output = mountPoint.getChildFile ("Sessions"), mirror = mountPoint.getChildFile ("Copy");
+    juce::AudioDeviceManager deviceManager;
+    FakeAudioDevice device (48000.0, 512, 1);
+    const auto settled = [] (RecorderSession& session, auto&& condition)
+    { return pumpUntil ([&]
+                        { return condition (*session.picture()); }); };
+
+    {
+        RecorderSession session (deviceManager, remembered.file.get());
+        session.setOutputDirectory (output);
+        ASSERT_TRUE (session.setMirrorDirectory (mirror));
+        ASSERT_TRUE (settled (session, [] (const SessionSnapshot& p)
+                              { return p.mirrorDrive != juce::File(); }));
+        EXPECT_EQ (session.picture()->outputDrive, mountPoint); // the folder is not there yet: where it will be made
+        EXPECT_TRUE (session.picture()->mirrorOnOutputDrive);
+        ASSERT_TRUE (session.setMirrorDirectory (mirrorHome.get()));
+        ASSERT_TRUE (settled (session, [&] (const SessionSnapshot& p)
+                              { return p.mirrorDrive != mountPoint; }));
+        EXPECT_FALSE (session.picture()->mirrorOnOutputDrive);
+        ASSERT_TRUE (session.setMirrorDirectory (mirror));
+        pump (300); // the drives are learnt at the session's poll
+    }
+
+    disk.reset(); // unplugged: the mount point stays, an empty folder on the disk beneath
+    remembered.reopen();
+    RecorderSession session (deviceManager, remembered.file.get());
+    session.getEngine().audioDeviceAboutToStart (&device);
+    session.loadProject (ProjectDef::makeDefault (1));
+    ASSERT_TRUE (settled (session, [] (const SessionSnapshot& p)
+                          { return p.safety.outputDriveMissing.isNotEmpty() && p.mirror.driveMissing; }));
+    const auto picture = session.picture();
+    EXPECT_EQ (picture->safety.outputDriveMissing, mountPoint.getFullPathName());
+    EXPECT_EQ (picture->statusText, "OUTPUT DRIVE MISSING");
+    EXPECT_EQ (picture->conditions[1].first, "MIRROR DRIVE MISSING");
+    EXPECT_NE (picture->outputDrive, mountPoint);
+
+    const auto answer = session.execute (RecorderCommand::start (RecorderCommand::Source::osc));
+    ASSERT_EQ (answer.result, CommandOutcome::Result::warned);
+    EXPECT_EQ (answer.reason, RecorderSession::outputDriveMissingWarning (mountPoint, output) + " " + RecorderSession::mirrorDriveMissing.told);
+    EXPECT_TRUE (output.isDirectory());
+    EXPECT_FALSE (mirror.exists());
+    EngineFeeder (session.getEngine(), 1, 512).feed (4800);
+    session.execute (RecorderCommand::stop (screenSource));
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return ! session.isFinishing(); }));
+    pump (300);
+    const auto log = settledText (output.getChildFile (session.getEngine().getTake().takeStem + ".log"));
+    EXPECT_TRUE (log.contains ("warning: The output folder's drive (" + mountPoint.getFullPathName() + ") is not there")) << log;
+    EXPECT_TRUE (settled (session, [] (const SessionSnapshot& p)
+                          { return p.safety.outputDriveMissing.isEmpty(); })); // recorded there: it is the folder's drive now
+    output.deleteRecursively();
+}
+
 // The recent projects: newest first, one used again moves to the front, the
 // ninth is forgotten; what the file holds that is not a list of absolute
 // paths is left out.

@@ -298,6 +298,14 @@ TEST (RecorderComponent, SafetyStatusPriorities)
     }
     EXPECT_TRUE (StatusText::safetyConditions ({ 0, 0, 0.0f, 10800 * twoTracks, twoTracks, true, 1 }).empty());
 
+    // The output folder's drive not there: before everything but a lost
+    // device, between takes (a take has made the folder somewhere by then).
+    In driveGone { 0, 0, 0.0f, 10800 * twoTracks, twoTracks, false, 1, -1.0, { 3 } };
+    driveGone.outputDriveMissing = "/media/rec";
+    EXPECT_EQ (StatusText::summaryOf (StatusText::safetyConditions (driveGone)), std::pair (juce::String ("OUTPUT DRIVE MISSING"), red));
+    driveGone.recording = true;
+    EXPECT_EQ (StatusText::summaryOf (StatusText::safetyConditions (driveGone)).first, "NO INPUT 3");
+
     // Several at once, the mirror's among them by urgency: a track without
     // input and one over (red), an xrun and the mirror's low disk (amber).
     In several { 0, 0, 0.0f, 10800 * twoTracks, twoTracks, true, 1, -1.0, { 5 }, false, 1 };
