@@ -25,11 +25,12 @@ MainWindow::MainWindow (const juce::String& name, juce::AudioDeviceManager& dm, 
     setUsingNativeTitleBar (true);
 }
 
-// The screen refers to the session, so it goes first.
+// The screen refers to the session or the survey, so it goes first.
 MainWindow::~MainWindow()
 {
     closeEndpoints();
     clearContentComponent();
+    inputSurvey.reset();
     endSession();
 }
 
@@ -54,8 +55,13 @@ void MainWindow::showProjectEditor()
     { RememberedSettings (&settings).keepRecentProject (file); };
 
     editor->setSize (960, 720);
+    auto* shown = editor.get();
     setContentOwned (editor.release(), false);
     endSession();
+
+    // After the session: the device has one listener at a time.
+    inputSurvey = std::make_unique<InputSurvey> (deviceManager);
+    shown->setInputSurvey (inputSurvey.get());
     setName ("Molvane - Project Editor");
 }
 
@@ -63,6 +69,7 @@ void MainWindow::showRecorder (const ProjectDef& project)
 {
     closeEndpoints();
     clearContentComponent();
+    inputSurvey.reset();
     endSession();
 
     session = std::make_unique<RecorderSession> (deviceManager, &settings);

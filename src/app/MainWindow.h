@@ -6,6 +6,7 @@
 #include "remote/OscController.h"
 #include "remote/PhoneServer.h"
 #include "remote/ReaperHttpServer.h"
+#include "session/InputSurvey.h"
 #include "session/RecorderSession.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -17,8 +18,9 @@
     between them. The current screen is its owned content. While it is the
     recorder, the window also owns the recording session the screen shows, and
     the OSC controller, the HTTP server and the phone page's server that act on
-    it; it destroys them in the order endpoints, screen, session. Message
-    thread only.
+    it; it destroys them in the order endpoints, screen, session. While it is
+    the editor, it owns the survey of the device's inputs the editor shows,
+    destroyed after the editor. Message thread only.
 */
 class MainWindow final : public juce::DocumentWindow,
                          private RecorderSession::Listener
@@ -73,6 +75,7 @@ private:
     // Declared in this order so that they are destroyed in reverse: the phone
     // page's server, the HTTP server, the OSC controller, then the session, all after the window's own
     // destructor has dropped the screen.
+    std::unique_ptr<InputSurvey> inputSurvey; // only while the editor is shown
     std::unique_ptr<RecorderSession> session;
     std::unique_ptr<OscController> oscController;
     std::unique_ptr<ReaperHttpServer> httpServer;

@@ -24,6 +24,9 @@ constexpr int inset = 4;
 constexpr int wellTop = 27, belowWell = 25, belowWellWithoutReadout = 8;
 constexpr int readoutFromBottom = 21, readoutHeight = 18, readoutFrom = 100;
 constexpr int levelsFromBottom = 5;
+
+// A card's "IN 128", and the least room for the name beside it.
+constexpr int cardInputWidth = 28, leastCardNameWidth = 24;
 } // namespace
 
 juce::Rectangle<int> AllMetersPanel::wellOf (int cx, int cy, int cw) const
@@ -153,7 +156,7 @@ juce::Rectangle<int> AllMetersPanel::levelsAreaOf (juce::Rectangle<int> cell) co
 
 AllMetersPanel::CardLook AllMetersPanel::lookOf (int slot) const
 {
-    return { levels.isArmed (slot), levels.isOver (slot), live, levels.name (slot) };
+    return { levels.isArmed (slot), levels.isOver (slot), live, levels.name (slot), levels.inputChannel (slot), levels.hasInput (slot) };
 }
 
 // At the header's right end, over the end of the name.
@@ -296,8 +299,19 @@ void AllMetersPanel::drawCardHeader (juce::Graphics& g, int slot, int cx, int cy
     const int numberX = cx + 7 + marker + gap;
     const int numberWidth = juce::jmin (content - marker - gap, header.numberWidth);
     const bool over = levels.isOver (slot);
-    const int nameWidth = juce::jmax (0, content - marker - gap - numberWidth - (over ? Painting::overMarkWidth + 2 : 0));
+    const int room = juce::jmax (0, content - marker - gap - numberWidth - (over ? Painting::overMarkWidth + 2 : 0));
+
+    // The input, at the right: only where the name keeps some room.
+    const int inputWidth = room - cardInputWidth >= leastCardNameWidth ? cardInputWidth : 0;
+    const int nameWidth = room - inputWidth;
     header.fit (levels.name (slot), nameWidth);
+
+    if (inputWidth > 0)
+    {
+        g.setColour (levels.hasInput (slot) ? BridgeColours::numberOff : MeterPalettes::bridge.red);
+        g.setFont (header.nameFont);
+        g.drawText ("IN " + juce::String (levels.inputChannel (slot) + 1), numberX + numberWidth + nameWidth, cy + 3, inputWidth, 20, juce::Justification::centredRight, false);
+    }
 
     g.setColour (armed ? juce::Colours::white : BridgeColours::numberOff);
     g.setFont (header.numberFont);

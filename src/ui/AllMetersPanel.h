@@ -67,7 +67,12 @@ private:
     {
         bool armed = false, over = false, live = false;
         juce::String name;
-        bool operator== (const CardLook& other) const { return armed == other.armed && over == other.over && live == other.live && name == other.name; }
+        int input = 0;
+        bool hasInput = false;
+        bool operator== (const CardLook& other) const
+        {
+            return armed == other.armed && over == other.over && live == other.live && name == other.name && input == other.input && hasInput == other.hasInput;
+        }
     };
 
     /** The pixels of a card's meter follow from these, its readout from the text. */

@@ -15,7 +15,39 @@ const char* const frameRates[] = { "23.976", "24", "25", "29.97", "30" };
 constexpr int defaultSampleRateId = 2, defaultFrameRateId = 3;
 constexpr int takeStartId = 1, timeOfDayId = 2;
 
-const juce::Colour fieldBackground { 0xff252525 }, fieldOutline { 0xff333333 }, grey { 0xff888888 }, sharedInput { 0xffffaa33 };
+const juce::Colour fieldBackground { 0xff252525 }, fieldOutline { 0xff333333 }, grey { 0xff888888 }, sharedInput { 0xffffaa33 }, missingInput { 0xffff5555 };
+
+// The columns of the track rows and of their header; the input's grows into
+// what the others leave, up to widestInput.
+constexpr int numberWidth = 32, nameWidth = 200, lightWidth = 14, inputWidth = 260, widestInput = 480, armWidth = 60, rowButtonWidth = 28;
+
+struct Columns
+{
+    int number, name, light, input, arm, insert, remove;
+};
+
+// From the viewport's width, each column cut to what is left.
+Columns columnsFor (int viewportWidth)
+{
+    int left = juce::jmax (0, viewportWidth - 14);
+    const int spare = juce::jmax (0, left - (numberWidth + nameWidth + lightWidth + inputWidth + armWidth + 2 * rowButtonWidth));
+    const auto take = [&left] (int wanted)
+    {
+        const int w = juce::jmin (wanted, left);
+        left -= w;
+        return w;
+    };
+
+    Columns c {};
+    c.number = take (numberWidth);
+    c.name = take (nameWidth);
+    c.light = take (lightWidth);
+    c.input = take (inputWidth + juce::jmin (spare, widestInput - inputWidth));
+    c.arm = take (armWidth);
+    c.insert = juce::jmax (0, take (rowButtonWidth) - 4);
+    c.remove = juce::jmax (0, juce::jmin (left, rowButtonWidth) - 4);
+    return c;
+}
 
 void styleTextField (juce::TextEditor& editor)
 {
@@ -211,6 +243,8 @@ void ProjectEditorComponent::edited (const void* mergeKey)
         history.changed (getProject(), mergeKey);
 }
 
+// The device's inputs are the lowest numbers: with all of them in use, the
+// next is one beyond them (marked as not on the device).
 int ProjectEditorComponent::nextUnusedInput() const
 {
     std::vector<bool> used (maxRows + 1, false);
@@ -224,6 +258,53 @@ int ProjectEditorComponent::nextUnusedInput() const
             return id;
 
     return maxRows;
+}
+
+// The device's inputs by number and name; a track's input the device lacks
+// stays in its own list, marked. Without a device, every number.
+void ProjectEditorComponent::fillInputList (TrackRow& row, int chosen)
+{
+    auto& box = row.channelBox;
+    const auto known = survey != nullptr ? survey->getInputs() : std::vector<InputSurvey::Input>();
+    const int offered = known.empty() ? maxRows : (int) known.size();
+    box.clear (juce::dontSendNotification);
+
+    for (int k = 1; k <= offered; ++k)
+        box.addItem ("Ch " + juce::String (k) + (known.empty() ? juce::String() : "  " + known[(size_t) k - 1].describe()), k);
+
+    const bool missing = chosen > offered && chosen <= maxRows;
+
+    if (missing)
+        box.addItem ("Ch " + juce::String (chosen) + "  (not on this device)", chosen);
+
+    box.setSelectedId (chosen, juce::dontSendNotification);
+    box.setColour (juce::ComboBox::backgroundColourId, missing ? missingInput.darker (2.5f) : fieldBackground);
+}
+
+void ProjectEditorComponent::setInputSurvey (InputSurvey* newSurvey)
+{
+    survey = newSurvey;
+
+    for (auto& row : rows)
+        fillInputList (*row, row->channelBox.getSelectedId());
+
+    if (survey != nullptr)
+        startTimerHz (surveyHz);
+    else
+        stopTimer();
+}
+
+void ProjectEditorComponent::timerCallback()
+{
+    if (survey == nullptr)
+        return;
+
+    if (survey->poll())
+        for (auto& row : rows)
+            fillInputList (*row, row->channelBox.getSelectedId());
+
+    for (auto& row : rows)
+        row->inputLight.setLit (survey->isHeard (row->channelBox.getSelectedId() - 1));
 }
 
 void ProjectEditorComponent::markSharedInputs()
@@ -299,7 +380,8 @@ void ProjectEditorComponent::showProject (const ProjectDef& project)
 void ProjectEditorComponent::showTrack (TrackRow& row, const TrackDef& track)
 {
     row.nameEditor.setText (track.name, false);
-    row.channelBox.setSelectedId (track.inputChannel + 1, juce::dontSendNotification);
+
+    fillInputList (row, track.inputChannel + 1);
     row.armToggle.setToggleState (track.armed, juce::dontSendNotification);
 }
 
@@ -343,10 +425,8 @@ void ProjectEditorComponent::addTrack()
     row->nameEditor.onTextChange = [this, editor = &row->nameEditor]
     { edited (editor); };
 
-    for (int k = 1; k <= maxRows; ++k)
-        row->channelBox.addItem ("Ch " + juce::String (k), k);
-
-    row->channelBox.setSelectedId (nextUnusedInput(), juce::dontSendNotification);
+    fillInputList (*row, nextUnusedInput());
+    row->inputLight.setTooltip ("Lit while a signal arrives on this input");
     row->channelBox.onChange = [this]
     { edited(); };
     styleComboBox (row->channelBox);
@@ -362,7 +442,7 @@ void ProjectEditorComponent::addTrack()
     row->insertButton.setTooltip ("A new track below this one (Alt-Insert in its name)");
     styleButton (row->deleteButton, 0xff2a1a1a, 0xffaa4444);
 
-    for (auto* control : std::initializer_list<juce::Component*> { &row->numberLabel, &row->nameEditor, &row->channelBox, &row->armToggle, &row->insertButton, &row->deleteButton })
+    for (auto* control : std::initializer_list<juce::Component*> { &row->numberLabel, &row->nameEditor, &row->inputLight, &row->channelBox, &row->armToggle, &row->insertButton, &row->deleteButton })
         rowContainer.addAndMakeVisible (control);
 
     rows.push_back (std::move (row));
@@ -384,7 +464,7 @@ void ProjectEditorComponent::removeTrack (int index)
     // Called from the row's own X button: after this nothing of the row is touched.
     auto& row = *rows[(size_t) index];
 
-    for (auto* control : std::initializer_list<juce::Component*> { &row.numberLabel, &row.nameEditor, &row.channelBox, &row.armToggle, &row.insertButton, &row.deleteButton })
+    for (auto* control : std::initializer_list<juce::Component*> { &row.numberLabel, &row.nameEditor, &row.inputLight, &row.channelBox, &row.armToggle, &row.insertButton, &row.deleteButton })
         rowContainer.removeChildComponent (control);
 
     rows.erase (rows.begin() + index);
@@ -682,10 +762,11 @@ void ProjectEditorComponent::paint (juce::Graphics& g)
 
     g.setColour (grey);
     g.setFont (JuceCompat::font (10.0f));
-    g.drawText ("#", header.removeFromLeft (32), juce::Justification::centred, true);
-    g.drawText ("NAME", header.removeFromLeft (200), juce::Justification::centredLeft, true);
-    g.drawText ("INPUT CH", header.removeFromLeft (120), juce::Justification::centredLeft, true);
-    g.drawText ("ARMED", header.removeFromLeft (60), juce::Justification::centred, true);
+    const auto columns = columnsFor (viewport.getWidth());
+    g.drawText ("#", header.removeFromLeft (columns.number), juce::Justification::centred, true);
+    g.drawText ("NAME", header.removeFromLeft (columns.name), juce::Justification::centredLeft, true);
+    g.drawText ("INPUT", header.removeFromLeft (columns.light + columns.input), juce::Justification::centredLeft, true);
+    g.drawText ("ARMED", header.removeFromLeft (columns.arm), juce::Justification::centred, true);
 }
 
 void ProjectEditorComponent::resized()
@@ -712,28 +793,24 @@ void ProjectEditorComponent::updateRowLayout()
     const int r = getNumRows();
     rowContainer.setBounds (0, 0, V > 412 ? V - 12 : 400, juce::jmax (1, rowHeight * r));
 
-    // Column widths from the budget, each cut to what is left.
-    int left = juce::jmax (0, V - 14);
-    const auto take = [&left] (int wanted)
-    {
-        const int w = juce::jmin (wanted, left);
-        left -= w;
-        return w;
-    };
-
-    const int number = take (32), name = take (200), channel = take (120), arm = take (60);
-    const int insert = juce::jmax (0, take (28) - 4);
-    const int remove = juce::jmax (0, juce::jmin (left, 28) - 4);
+    const auto [number, name, light, channel, arm, insert, remove] = columnsFor (V);
 
     for (int i = 0; i < r; ++i)
     {
         auto& row = *rows[(size_t) i];
         const int y = rowHeight * i;
-        row.numberLabel.setBounds (2, y, number, 29);
-        row.nameEditor.setBounds (number + 4, y + 3, juce::jmax (0, name - 4), 23);
-        row.channelBox.setBounds (number + name + 4, y + 3, juce::jmax (0, channel - 4), 23);
-        row.armToggle.setBounds (number + name + channel + 8, y + 4, juce::jmax (0, arm - 12), 21);
-        row.insertButton.setBounds (number + name + channel + arm + 4, y + 4, insert, 21);
-        row.deleteButton.setBounds (number + name + channel + arm + 32, y + 4, remove, 21);
+        int x = 2;
+        const auto place = [&x, y] (juce::Component& control, int width, int inset, int top, int height)
+        {
+            control.setBounds (x + inset, y + top, juce::jmax (0, width - 2 * inset), height);
+            x += width;
+        };
+        place (row.numberLabel, number, 0, 0, 29);
+        place (row.nameEditor, name, 2, 3, 23);
+        place (row.inputLight, light, 1, 8, light > 2 ? 12 : 0);
+        place (row.channelBox, channel, 2, 3, 23);
+        place (row.armToggle, arm, 6, 4, 21);
+        place (row.insertButton, insert + 4, 2, 4, 21);
+        place (row.deleteButton, remove + 4, 2, 4, 21);
     }
 }

@@ -3,7 +3,9 @@
 #pragma once
 
 #include "ProjectHistory.h"
+#include "SignalLight.h"
 #include "project/ProjectDef.h"
+#include "session/InputSurvey.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -14,9 +16,11 @@
 /** The first screen: the project's name, sample rate, frame rate and up to 128
     tracks, saved and opened as ".molvane" files and handed on by RECORD.
 
-    A track added takes the lowest input no track uses; an input that more
-    than one track records is marked (allowed: a safety copy), with the other
-    tracks in its tooltip. Alt-Up and Alt-Down in a track's name move it,
+    With an InputSurvey, each input list offers the device's inputs, named
+    with what feeds them, and a light beside it shows a signal arriving; an
+    input the device lacks stays a track's choice, marked. A track added takes
+    the lowest input no track uses; an input that more than one track records
+    is marked (allowed: a safety copy), with the other tracks in its tooltip. Alt-Up and Alt-Down in a track's name move it,
     Alt-Insert puts a new track below it.
 
     Every edit can be undone and redone (Ctrl-Z; Ctrl-Shift-Z or Ctrl-Y),
@@ -29,17 +33,20 @@
     name as component ID.
 */
 class ProjectEditorComponent final : public juce::Component,
-                                     private juce::KeyListener
+                                     private juce::KeyListener,
+                                     private juce::Timer
 {
 public:
     static constexpr int maxRows = 128;
     static constexpr int rowHeight = 30;
+    static constexpr int surveyHz = 10;
 
-    /** One track's six controls; all are children of the row container. */
+    /** One track's seven controls; all are children of the row container. */
     struct TrackRow
     {
         juce::Label numberLabel;
         juce::TextEditor nameEditor;
+        SignalLight inputLight;
         juce::ComboBox channelBox;
         juce::ToggleButton armToggle { "ARM" };
         juce::TextButton insertButton { "+" }; // a new track below this one
@@ -48,6 +55,10 @@ public:
 
     ProjectEditorComponent();
     ~ProjectEditorComponent() override;
+
+    /** The device's inputs from now on (none: Ch 1-128, unnamed); it must
+        outlive the editor or be replaced first. */
+    void setInputSurvey (InputSurvey* survey);
 
     /** Shows the project, with no edit to undo. */
     void setProject (const ProjectDef& project);
@@ -115,6 +126,8 @@ private:
     void edited (const void* mergeKey = nullptr);
     void askToClear();
     int nextUnusedInput() const;
+    void fillInputList (TrackRow& row, int chosen);
+    void timerCallback() override;
     void markSharedInputs();
 
     juce::Label titleLabel;
@@ -131,6 +144,7 @@ private:
     std::unique_ptr<juce::FileChooser> fileChooser;
     ProjectDef currentProject;
     ProjectHistory history;
+    InputSurvey* survey = nullptr;
     bool showing = false; // a project is being put into the controls: no edit
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProjectEditorComponent)

@@ -4,11 +4,13 @@
 // Records from a real JACK server (a dummy backend started by the test fixture)
 // with our feeder client playing the test signal into JUCE's input ports.
 #include "JackRig.h"
+#include "session/InputSurvey.h"
 #include "support/MessageLoop.h"
 #include "support/TakeCheck.h"
 #include "support/TakeSteps.h"
 #include "support/TestFiles.h"
 #include "support/TestSignal.h"
+#include "ui/ProjectEditorComponent.h"
 #include "ui/RecorderComponent.h"
 
 #include <unistd.h>
@@ -437,4 +439,48 @@ TEST (JackEndToEnd, RepatchingAnInputDuringATakeKeepsTheTakeAndItsTracksInStep)
         else
             EXPECT_LE (silent, 2 * 512);
     }
+}
+
+// The editor under JACK offers the device's inputs only, each named with what
+// feeds it, and follows the patching; a light shows which inputs hear a
+// signal. A track on an input the device lacks keeps it, marked.
+TEST (JackEndToEnd, TheEditorNamesWhatFeedsEachInputAndLightsTheOnesThatHearASignal)
+{
+    JackRig rig;
+    ASSERT_EQ (rig.open(), juce::String());
+    InputSurvey survey (rig.deviceManager);
+    ASSERT_TRUE (rig.startFeeder (MOLVANE_JACK_FEEDER, 4, "3")) << "no signal from the feeder";
+    const int deviceInputs = rig.deviceManager.getCurrentAudioDevice()->getInputChannelNames().size();
+    ASSERT_GT (deviceInputs, 4);
+
+    ProjectEditorComponent editor;
+    editor.setSize (960, 720);
+    auto project = ProjectDef::makeDefault (4);
+    project.tracks[3].inputChannel = deviceInputs + 5;
+    editor.setProject (project);
+    editor.setInputSurvey (&survey);
+    const auto text = [&editor] (int row)
+    { return editor.getRow (row).channelBox.getText(); };
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return text (0).contains (" <- ") && editor.getRow (0).inputLight.isLit(); }))
+        << text (0);
+
+    const auto feeder = text (0).fromFirstOccurrenceOf (" <- ", false, false).upToFirstOccurrenceOf (":", false, false);
+    EXPECT_TRUE (feeder.startsWith ("molvane_feeder_")) << text (0);
+    EXPECT_EQ (text (0), "Ch 1  capture_1 <- " + feeder + ":out_1 (dummy_pcm:dummy:out1)");
+    EXPECT_EQ (text (1), "Ch 2  capture_2 <- " + feeder + ":out_2 (dummy_pcm:dummy:out2)");
+    EXPECT_EQ (text (2), "Ch 3  capture_3 (dummy_pcm:dummy:out3)");
+    EXPECT_EQ (text (3), "Ch " + juce::String (deviceInputs + 6) + "  (not on this device)");
+    EXPECT_EQ (editor.getRow (0).channelBox.getNumItems(), deviceInputs);
+    EXPECT_EQ (editor.getRow (3).channelBox.getNumItems(), deviceInputs + 1);
+    EXPECT_EQ (editor.getProject(), project);
+    EXPECT_TRUE (editor.getRow (1).inputLight.isLit());
+    EXPECT_FALSE (editor.getRow (2).inputLight.isLit()); // the dummy's capture port is silent
+
+    // A second source on input 3: named, and heard.
+    EXPECT_EQ (runProgram ({ "jack_connect", feeder + ":out_2", "JUCEJack:in_3" }).trim(), "");
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return text (2) == "Ch 3  capture_3 <- " + feeder + ":out_2 (dummy_pcm:dummy:out3)" && editor.getRow (2).inputLight.isLit(); }))
+        << text (2);
+    editor.setInputSurvey (nullptr);
 }

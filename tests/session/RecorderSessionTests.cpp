@@ -4,6 +4,7 @@
 // The session on its own, with no screen: the start policy, the take settings
 // and what its listeners are told.
 #include "remote/PhoneStatus.h"
+#include "session/InputSurvey.h"
 #include "session/PhonePin.h"
 #include "session/RecorderSession.h"
 #include "session/TakeRecovery.h"
@@ -704,6 +705,52 @@ TEST (RecorderSession, AFolderWhoseDriveIsGoneIsToldAndRecordedElsewhereOnlyWith
     EXPECT_TRUE (settled (session, [] (const SessionSnapshot& p)
                           { return p.safety.outputDriveMissing.isEmpty(); })); // recorded there: it is the folder's drive now
     output.deleteRecursively();
+}
+
+// The device hands its active inputs packed: a signal on the second of
+// channels 0, 2 and 5 lights input 2, for heardSeconds after it ends; one
+// below -60 dBFS lights nothing.
+TEST (InputSurvey, ASignalLightsTheInputItArrivesOnForAWhile)
+{
+    juce::AudioDeviceManager deviceManager;
+    InputSurvey survey (deviceManager);
+    FakeAudioDevice device (48000.0, 480, 6);
+    device.inputs.clear();
+    device.inputs.setBit (0).setBit (2).setBit (5);
+    survey.audioDeviceAboutToStart (&device);
+
+    std::vector<float> quiet (480, 0.0f), low (480, 0.0009f), loud (480, 0.0f);
+    loud[100] = -0.02f;
+    const auto block = [&] (const std::vector<float>& first, const std::vector<float>& second, int blocks)
+    {
+        const float* channels[] = { first.data(), second.data(), quiet.data() };
+
+        for (int b = 0; b < blocks; ++b)
+            survey.audioDeviceIOCallbackWithContext (channels, 3, nullptr, 0, 480, {});
+    };
+    const auto lit = [&survey]
+    {
+        juce::String inputs;
+
+        for (int k = 0; k < 6; ++k)
+            inputs << (survey.isHeard (k) ? "*" : ".");
+
+        return inputs;
+    };
+
+    EXPECT_EQ (lit(), "......");
+    block (low, low, 5);
+    EXPECT_EQ (lit(), "......");
+    block (quiet, loud, 1);
+    EXPECT_EQ (lit(), "..*...");
+    block (quiet, quiet, (int) (InputSurvey::heardSeconds * 100) - 1); // 10 ms blocks
+    EXPECT_EQ (lit(), "..*...");
+    block (quiet, quiet, 2);
+    EXPECT_EQ (lit(), "......");
+    block (loud, quiet, 1);
+    EXPECT_EQ (lit(), "*.....");
+    survey.audioDeviceStopped();
+    EXPECT_EQ (lit(), "......");
 }
 
 // The recent projects: newest first, one used again moves to the front, the

@@ -37,9 +37,9 @@ public:
     int getXRunCount() const noexcept override { return xRuns; }
 
     int xRuns = 0; // what the device reports
+    juce::BigInteger inputs; // the active ones
 
 private:
     double sampleRate;
     int bufferSize;
-    juce::BigInteger inputs;
 };

@@ -298,16 +298,17 @@ TEST (ProjectEditor, RowColumnsForWideAndNarrowViewports)
     auto& row = e.editor.getRow (0);
     EXPECT_EQ (row.numberLabel.getBounds(), juce::Rectangle<int> (2, 0, 32, 29));
     EXPECT_EQ (row.nameEditor.getBounds(), juce::Rectangle<int> (36, 3, 196, 23));
-    EXPECT_EQ (row.channelBox.getBounds(), juce::Rectangle<int> (236, 3, 116, 23));
-    EXPECT_EQ (row.armToggle.getBounds(), juce::Rectangle<int> (360, 4, 48, 21));
-    EXPECT_EQ (row.insertButton.getBounds(), juce::Rectangle<int> (416, 4, 24, 21));
-    EXPECT_EQ (row.deleteButton.getBounds(), juce::Rectangle<int> (444, 4, 24, 21));
+    EXPECT_EQ (row.inputLight.getBounds(), juce::Rectangle<int> (235, 8, 12, 12));
+    EXPECT_EQ (row.channelBox.getBounds(), juce::Rectangle<int> (250, 3, 476, 23));
+    EXPECT_EQ (row.armToggle.getBounds(), juce::Rectangle<int> (734, 4, 48, 21));
+    EXPECT_EQ (row.insertButton.getBounds(), juce::Rectangle<int> (790, 4, 24, 21));
+    EXPECT_EQ (row.deleteButton.getBounds(), juce::Rectangle<int> (818, 4, 24, 21));
     EXPECT_EQ (e.editor.findChildWithID ("viewport")->getBounds(), juce::Rectangle<int> (8, 98, 944, 720 - 98 - 8));
 
     // A viewport of 300 px: the container is 400 wide, the columns come from 286.
     e.editor.setSize (316, 720);
     EXPECT_EQ (dynamic_cast<juce::Viewport*> (e.editor.findChildWithID ("viewport"))->getViewedComponent()->getWidth(), 400);
-    EXPECT_EQ (row.channelBox.getWidth(), 50);
+    EXPECT_EQ (row.channelBox.getWidth(), 36);
     EXPECT_EQ (row.armToggle.getWidth(), 0);
     EXPECT_EQ (row.insertButton.getWidth(), 0);
     EXPECT_EQ (row.deleteButton.getWidth(), 0);
