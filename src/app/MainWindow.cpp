@@ -49,6 +49,8 @@ void MainWindow::showProjectEditor()
         RememberedSettings (&settings).keepLastProject (lastProject);
         showRecorder (lastProject);
     };
+    editor->onEdited = [this] (const ProjectDef& edited)
+    { RememberedSettings (&settings).keepLastProject (edited); };
     editor->recentProjects = [this]
     { return RememberedSettings (&settings).read().recentProjects; };
     editor->onProjectFileUsed = [this] (const juce::File& file)
@@ -170,11 +172,6 @@ void MainWindow::askThenQuit (std::function<void()> quit)
     auto endThenQuit = [this, quit = std::move (quit)]
     { endTakeThen ([this, quit]
                    { askAboutTheMirrorThen (quit); }); };
-
-    // What the editor holds, saved or not, is there at the next start. Kept
-    // first: what follows may end the application.
-    if (auto* editor = dynamic_cast<ProjectEditorComponent*> (getContentComponent()))
-        RememberedSettings (&settings).keepLastProject (editor->getProject());
 
     if (auto* recorder = dynamic_cast<RecorderComponent*> (getContentComponent()))
         recorder->askToStopThen ("quit Molvane", std::move (endThenQuit));

@@ -225,13 +225,19 @@ void ProjectEditorComponent::setProject (const ProjectDef& project)
 void ProjectEditorComponent::undo()
 {
     if (const auto before = history.undo())
+    {
         showProject (*before);
+        tellEdited();
+    }
 }
 
 void ProjectEditorComponent::redo()
 {
     if (const auto after = history.redo())
+    {
         showProject (*after);
+        tellEdited();
+    }
 }
 
 // Every edit goes through here once it is in the controls.
@@ -239,8 +245,17 @@ void ProjectEditorComponent::edited (const void* mergeKey)
 {
     markSharedInputs();
 
-    if (! showing)
-        history.changed (getProject(), mergeKey);
+    if (showing)
+        return;
+
+    history.changed (getProject(), mergeKey);
+    tellEdited();
+}
+
+void ProjectEditorComponent::tellEdited()
+{
+    if (onEdited)
+        onEdited (getProject());
 }
 
 // The device's inputs are the lowest numbers: with all of them in use, the

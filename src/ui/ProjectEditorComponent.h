@@ -107,6 +107,10 @@ public:
     /** Called by RECORD with the edited project; may destroy this editor. */
     std::function<void (const ProjectDef&)> onStartRecording;
 
+    /** Told of the project after every edit, undo and redo (to keep it
+        through a restart, saved or not). */
+    std::function<void (const ProjectDef&)> onEdited;
+
     /** The project files last saved or opened, newest first, asked for when
         RECENT is clicked; and told of each file saved or opened. */
     std::function<juce::Array<juce::File>()> recentProjects;
@@ -124,6 +128,7 @@ private:
     void updateRowLayout();
     void showProject (const ProjectDef& project);
     void edited (const void* mergeKey = nullptr);
+    void tellEdited();
     void askToClear();
     int nextUnusedInput() const;
     void fillInputList (TrackRow& row, int chosen);

@@ -244,7 +244,7 @@ TEST (MainWindow, SwitchesScreensAndKeepsTheLastProject)
 }
 
 // The project, saved or not, outlives a restart: as handed to the recorder,
-// and as the editor held it at a quit; with the file it came from.
+// and as the editor holds it after each edit; with the file it came from.
 TEST (MainWindow, ARestartOpensTheLastProjectSavedOrNot)
 {
     juce::AudioDeviceManager deviceManager;
@@ -270,12 +270,9 @@ TEST (MainWindow, ARestartOpensTheLastProjectSavedOrNot)
         ASSERT_NE (editor, nullptr);
         EXPECT_EQ (editor->getProject(), festival);
 
-        dynamic_cast<juce::TextEditor*> (editor->findChildWithID ("nameEditor"))->setText ("Festival day 2", false);
-        bool quit = false;
-        window.askThenQuit ([&quit]
-                            { quit = true; });
+        // Typed, and the program killed: no quit to keep it then.
+        dynamic_cast<juce::TextEditor*> (editor->findChildWithID ("nameEditor"))->setText ("Festival day 2", true);
         pump (20);
-        EXPECT_TRUE (quit);
     }
 
     remembered.reopen();
