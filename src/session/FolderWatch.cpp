@@ -61,9 +61,10 @@ void FolderWatch::Shared::run()
         if (target != juce::File())
         {
             busySinceMs.store (juce::jmax ((juce::uint32) 1, juce::Time::getMillisecondCounter()));
+            // A folder not made yet has the room of the drive it will be made on.
             const bool there = target.isDirectory();
-            const auto free = there ? target.getBytesFreeOnVolume() : 0;
             const auto mountedAt = FolderIdentity::driveOf (target);
+            const auto free = there ? target.getBytesFreeOnVolume() : (mountedAt != juce::File() ? mountedAt.getBytesFreeOnVolume() : 0);
             exists.store (there);
             freeBytes.store (free);
             busySinceMs.store (0);

@@ -30,7 +30,7 @@ public:
     {
         bool answering = true; // no look has been waiting notAnsweringMs
         bool exists = false;
-        juce::int64 freeBytes = 0; // of the last look that came back
+        juce::int64 freeBytes = 0; // of the last look that came back: of the drive the folder is (or would be made) on
         bool looked = false; // a look has come back since the folder was set
         juce::File drive; // where the folder's file system is mounted (FolderIdentity::driveOf)
     };

@@ -172,6 +172,20 @@ void AllMetersPanel::mouseDown (const juce::MouseEvent& event)
             onOverClicked (i);
 }
 
+juce::String AllMetersPanel::getTooltip()
+{
+    return describeCardAt (getMouseXYRelative());
+}
+
+juce::String AllMetersPanel::describeCardAt (juce::Point<int> position) const
+{
+    for (int i = 0; i < meterCount(); ++i)
+        if (cellOf (i).contains (position))
+            return juce::String (i + 1) + " " + levels.name (i) + ", IN " + juce::String (levels.inputChannel (i) + 1) + (levels.hasInput (i) ? "" : " (the device does not deliver it)");
+
+    return {};
+}
+
 AllMetersPanel::CardLevels AllMetersPanel::levelsOf (int slot) const
 {
     const auto& meter = meters[(size_t) slot];

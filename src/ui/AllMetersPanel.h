@@ -24,10 +24,18 @@
     copied from it. A click on a card's OVER mark is handed to onOverClicked.
 */
 class AllMetersPanel final : public juce::Component,
-                             public juce::Timer
+                             public juce::Timer,
+                             public juce::TooltipClient
 {
 public:
     static constexpr int minCardWidth = 66;
+
+    /** The card under the mouse (describeCardAt). */
+    juce::String getTooltip() override;
+
+    /** A card's number, name and input in full (a narrow card has no room
+        for the input); empty between cards. */
+    juce::String describeCardAt (juce::Point<int> position) const;
 
     /** A card's height: full, or less so that every card fits the view
         (128 cards at 1280x800), but never less than the least. */

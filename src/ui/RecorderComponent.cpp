@@ -507,14 +507,14 @@ void RecorderComponent::updateLockButton()
 namespace
 {
 // "drive /media/rec | Gig/takes": the mount point, then the folder's path on
-// it (the whole path when the drive is the root, or unknown).
+// it; the whole path alone on the root's drive (its "/" says it), or when the
+// drive is not known.
 juce::String onDrive (const juce::File& drive, const juce::File& folder)
 {
-    if (drive == juce::File())
+    if (drive == juce::File() || drive.getParentDirectory() == drive)
         return folder.getFullPathName();
 
-    const auto path = folder.isAChildOf (drive) && drive.getParentDirectory() != drive ? folder.getRelativePathFrom (drive) : folder.getFullPathName();
-    return "drive " + drive.getFullPathName() + " | " + path;
+    return "drive " + drive.getFullPathName() + " | " + (folder.isAChildOf (drive) ? folder.getRelativePathFrom (drive) : folder.getFullPathName());
 }
 } // namespace
 

@@ -83,3 +83,18 @@ TEST (AllMetersPanel, ReadoutsFollowTheDisplayedLevel)
 
     EXPECT_TRUE (differs);
 }
+
+// Each card tells its input: a narrow one in its tooltip only.
+TEST (AllMetersPanel, EachCardTellsItsInput)
+{
+    MeterViewTestRig rig (2);
+    auto project = ProjectDef::makeDefault (2);
+    project.tracks[1] = { "Kick In", 16, true };
+    rig.engine.loadProject (project);
+    AllMetersPanel panel (LevelsView { rig.engine });
+    panel.setSize (140, 260); // two cards of 66
+
+    EXPECT_EQ (panel.describeCardAt ({ 30, 60 }), "1 Track 01, IN 1");
+    EXPECT_EQ (panel.describeCardAt ({ 100, 60 }), "2 Kick In, IN 17 (the device does not deliver it)");
+    EXPECT_EQ (panel.describeCardAt ({ 30, 250 }), "");
+}

@@ -555,7 +555,7 @@ TEST (RecorderComponent, TheLastTakesWriteErrorsStayAfterStop)
     EXPECT_EQ (child<TakeStateView> (s.screen, "stateView").word(), "STOPPED");
     const auto conditions = child<ConditionsView> (s.screen, "conditionsView").text();
     EXPECT_TRUE (conditions.startsWith ("DISK ERR ")) << conditions;
-    EXPECT_TRUE (labelText (s.screen, "outputLabel").endsWith ("| " + blocker.getChildFile ("takes").getFullPathName())) << labelText (s.screen, "outputLabel");
+    EXPECT_TRUE (labelText (s.screen, "outputLabel").endsWith ("/blocker/takes")) << labelText (s.screen, "outputLabel"); // cut in the middle to fit
 }
 
 // After STOP the notice says what was written where, and OPEN FOLDER hands
