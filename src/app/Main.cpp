@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CommandLine.h"
 #include "MainWindow.h"
+#include "session/DeviceChoice.h"
+#include "session/RememberedSettings.h"
 #include "session/TakeTextFile.h"
 
 #include <atomic>
@@ -21,11 +23,14 @@ extern "C" void requestTermination (int)
 }
 } // namespace
 
-/** Opens the default input device (up to 128 inputs, no outputs) once for the
-    whole run and shows the one window. A SIGTERM (a logout, a shutdown) quits
-    as the close button does: a running take is ended and written out first. */
+/** Opens the input device chosen before, else a JACK server's, else the
+    first there is (up to 128 inputs, no outputs: DeviceChoice) once for the
+    whole run, keeps each choice made in the device window, and shows the one
+    window. A SIGTERM (a logout, a shutdown) quits as the close button does: a
+    running take is ended and written out first. */
 class MolvaneApplication final : public juce::JUCEApplication,
-                                 private juce::Timer
+                                 private juce::Timer,
+                                 private juce::ChangeListener
 {
 public:
     MolvaneApplication() = default;
@@ -37,9 +42,10 @@ public:
     void initialise (const juce::String&) override
     {
         // Without a device the program runs with no audio; nothing to report.
-        deviceManager = std::make_unique<juce::AudioDeviceManager>();
-        deviceManager->initialiseWithDefaultDevices (128, 0);
         settings = std::make_unique<juce::PropertiesFile> (settingsOptions());
+        deviceManager = std::make_unique<juce::AudioDeviceManager>();
+        DeviceChoice::open (*deviceManager, RecorderEngine::maxTracks, RememberedSettings (settings.get()).read().audioDevice);
+        deviceManager->addChangeListener (this);
         mainWindow = std::make_unique<MainWindow> (getApplicationName(), *deviceManager, *settings);
 
         std::signal (SIGTERM, requestTermination);
@@ -55,8 +61,9 @@ public:
     {
         stopTimer();
         mainWindow.reset();
-        settings.reset();
+        deviceManager->removeChangeListener (this);
         deviceManager.reset();
+        settings.reset();
         TakeTextFile::waitForAllCopies (lastLinesWaitMs);
 
         if (RecorderEngine::hasLeftAMirrorWriting())
@@ -103,8 +110,16 @@ private:
                                      { quit(); });
     }
 
-    std::unique_ptr<juce::AudioDeviceManager> deviceManager;
+    // Only a device chosen in the device window has a state to keep; a device
+    // reopened after a loss is not a choice.
+    void changeListenerCallback (juce::ChangeBroadcaster*) override
+    {
+        if (const auto state = deviceManager->createStateXml())
+            RememberedSettings (settings.get()).keepAudioDevice (state->toString());
+    }
+
     std::unique_ptr<juce::PropertiesFile> settings;
+    std::unique_ptr<juce::AudioDeviceManager> deviceManager;
     std::unique_ptr<MainWindow> mainWindow;
 };
 

@@ -35,6 +35,8 @@ RememberedSettings::Values RememberedSettings::read() const
         values.lastProject = project;
     }
 
+    values.audioDevice = file->getValue (audioDeviceKey);
+
     if (const auto kept = juce::JSON::parse (file->getValue (recentProjectsKey)); kept.isArray())
         for (const auto& path : *kept.getArray())
             if (const auto project = absolutePath (path.toString()); project != juce::File() && values.recentProjects.size() < recentProjectsKept)
@@ -100,4 +102,9 @@ void RememberedSettings::keepRecentProject (const juce::File& projectFile)
             paths.add (older.getFullPathName());
 
     keep (recentProjectsKey, juce::JSON::toString (paths, true));
+}
+
+void RememberedSettings::keepAudioDevice (const juce::String& managerState)
+{
+    keep (audioDeviceKey, managerState);
 }

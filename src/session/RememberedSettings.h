@@ -12,7 +12,8 @@
 /** What a session keeps in the settings file, so that it outlives "< EDIT"
     and a restart: the output and mirror folders, the split and pre-record
     choices, the drives the folders are on, the phone page's port and PIN (the PIN as PhonePin::protect
-    keeps it), the last project and the recent project files. Without a file nothing is kept. Message thread only; the file
+    keeps it), the last project, the recent project files and the audio
+    device chosen. Without a file nothing is kept. Message thread only; the file
     must outlive it.
 */
 class RememberedSettings final
@@ -29,6 +30,7 @@ public:
     static constexpr const char* lastProjectKey = "lastProject";
     static constexpr const char* lastProjectFileKey = "lastProjectFile";
     static constexpr const char* recentProjectsKey = "recentProjects";
+    static constexpr const char* audioDeviceKey = "audioDevice";
     static constexpr int recentProjectsKept = 8;
 
     /** What the file holds; what it lacks, or holds in a form that cannot be
@@ -43,6 +45,7 @@ public:
         RemoteSettings remote;
         std::optional<ProjectDef> lastProject; // as last recorded or edited, saved or not, with its file
         juce::Array<juce::File> recentProjects; // project files last saved or opened, newest first
+        juce::String audioDevice; // the device chosen, as the device manager's state (XML)
     };
 
     explicit RememberedSettings (juce::PropertiesFile* settingsFile) : file (settingsFile) {}
@@ -64,6 +67,10 @@ public:
     /** A project file just saved or opened goes first in the recent ones;
         the oldest past recentProjectsKept is forgotten. */
     void keepRecentProject (const juce::File& projectFile);
+
+    /** The device chosen in the device window (DeviceChoice opens it at
+        the next start). */
+    void keepAudioDevice (const juce::String& managerState);
 
 private:
     void keep (const char* key, const juce::var& value);

@@ -4,6 +4,7 @@
 // Records from a real JACK server (a dummy backend started by the test fixture)
 // with our feeder client playing the test signal into JUCE's input ports.
 #include "JackRig.h"
+#include "session/DeviceChoice.h"
 #include "session/InputSurvey.h"
 #include "support/MessageLoop.h"
 #include "support/TakeCheck.h"
@@ -483,4 +484,26 @@ TEST (JackEndToEnd, TheEditorNamesWhatFeedsEachInputAndLightsTheOnesThatHearASig
                             { return text (2) == "Ch 3  capture_3 <- " + feeder + ":out_2 (dummy_pcm:dummy:out3)" && editor.getRow (2).inputLight.isLit(); }))
         << text (2);
     editor.setInputSurvey (nullptr);
+}
+
+// At start the JACK server's device is opened when nothing was chosen, and
+// what was chosen when it opens; a choice that does not open falls back to
+// the first device there is.
+TEST (JackEndToEnd, AtStartTheChosenDeviceElseTheJackServersIsOpened)
+{
+    const auto opened = [] (const juce::String& kept)
+    {
+        juce::AudioDeviceManager manager;
+        const auto error = DeviceChoice::open (manager, RecorderEngine::maxTracks, kept);
+        auto* device = manager.getCurrentAudioDevice();
+        const auto what = error + (device != nullptr ? device->getTypeName() + " " + device->getName() + " " + juce::String (device->getActiveInputChannels().countNumberOfSetBits()) : juce::String ("none"));
+        manager.closeAudioDevice();
+        return what;
+    };
+
+    const auto inputs = juce::String (juce::jmin (32, RecorderEngine::maxTracks)); // the fixture's server has 32
+    EXPECT_EQ (opened ({}), "JACK system " + inputs);
+    EXPECT_EQ (opened ("<DEVICESETUP deviceType=\"JACK\" audioInputDeviceName=\"system\" audioOutputDeviceName=\"\" audioDeviceInChans=\"11\"/>"), "JACK system 2");
+    EXPECT_EQ (opened ("<DEVICESETUP deviceType=\"ALSA\" audioInputDeviceName=\"hw:9\" audioOutputDeviceName=\"\"/>"), "JACK system " + inputs);
+    EXPECT_EQ (opened ("not a setup"), "JACK system " + inputs);
 }
