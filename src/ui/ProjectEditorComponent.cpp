@@ -18,19 +18,19 @@ constexpr int takeStartId = 1, timeOfDayId = 2;
 const juce::Colour fieldBackground { 0xff252525 }, fieldOutline { 0xff333333 }, grey { 0xff888888 }, sharedInput { 0xffffaa33 }, missingInput { 0xffff5555 };
 
 // The columns of the track rows and of their header; the input's grows into
-// what the others leave, up to widestInput.
-constexpr int numberWidth = 32, nameWidth = 200, lightWidth = 14, inputWidth = 260, widestInput = 480, armWidth = 60, rowButtonWidth = 28;
+// what the others leave, up to widestInputColumn.
+constexpr int numberColumn = 32, nameColumn = 200, lightColumn = 14, inputColumn = 260, widestInputColumn = 480, armColumn = 60, rowButtonColumn = 28;
 
-struct Columns
+struct RowColumns
 {
     int number, name, light, input, arm, insert, remove;
 };
 
 // From the viewport's width, each column cut to what is left.
-Columns columnsFor (int viewportWidth)
+RowColumns rowColumnsFor (int viewportWidth)
 {
     int left = juce::jmax (0, viewportWidth - 14);
-    const int spare = juce::jmax (0, left - (numberWidth + nameWidth + lightWidth + inputWidth + armWidth + 2 * rowButtonWidth));
+    const int spare = juce::jmax (0, left - (numberColumn + nameColumn + lightColumn + inputColumn + armColumn + 2 * rowButtonColumn));
     const auto take = [&left] (int wanted)
     {
         const int w = juce::jmin (wanted, left);
@@ -38,14 +38,14 @@ Columns columnsFor (int viewportWidth)
         return w;
     };
 
-    Columns c {};
-    c.number = take (numberWidth);
-    c.name = take (nameWidth);
-    c.light = take (lightWidth);
-    c.input = take (inputWidth + juce::jmin (spare, widestInput - inputWidth));
-    c.arm = take (armWidth);
-    c.insert = juce::jmax (0, take (rowButtonWidth) - 4);
-    c.remove = juce::jmax (0, juce::jmin (left, rowButtonWidth) - 4);
+    RowColumns c {};
+    c.number = take (numberColumn);
+    c.name = take (nameColumn);
+    c.light = take (lightColumn);
+    c.input = take (inputColumn + juce::jmin (spare, widestInputColumn - inputColumn));
+    c.arm = take (armColumn);
+    c.insert = juce::jmax (0, take (rowButtonColumn) - 4);
+    c.remove = juce::jmax (0, juce::jmin (left, rowButtonColumn) - 4);
     return c;
 }
 
@@ -777,7 +777,7 @@ void ProjectEditorComponent::paint (juce::Graphics& g)
 
     g.setColour (grey);
     g.setFont (JuceCompat::font (10.0f));
-    const auto columns = columnsFor (viewport.getWidth());
+    const auto columns = rowColumnsFor (viewport.getWidth());
     g.drawText ("#", header.removeFromLeft (columns.number), juce::Justification::centred, true);
     g.drawText ("NAME", header.removeFromLeft (columns.name), juce::Justification::centredLeft, true);
     g.drawText ("INPUT", header.removeFromLeft (columns.light + columns.input), juce::Justification::centredLeft, true);
@@ -808,7 +808,7 @@ void ProjectEditorComponent::updateRowLayout()
     const int r = getNumRows();
     rowContainer.setBounds (0, 0, V > 412 ? V - 12 : 400, juce::jmax (1, rowHeight * r));
 
-    const auto [number, name, light, channel, arm, insert, remove] = columnsFor (V);
+    const auto [number, name, light, channel, arm, insert, remove] = rowColumnsFor (V);
 
     for (int i = 0; i < r; ++i)
     {
