@@ -43,7 +43,7 @@ void TrackStrip::mouseDown (const juce::MouseEvent& event)
 
 void TrackStrip::setZoom (float newZoom)
 {
-    if (newZoom != zoom)
+    if (newZoom < zoom || newZoom > zoom) // a change, told without comparing floats for equality
     {
         zoom = newZoom;
         repaint (waveformArea());
@@ -331,7 +331,7 @@ void TrackStrip::drawWaveform (juce::Graphics& g, juce::Rectangle<int> area, boo
     Painting::fillAround (g, area, well, StripColours::background);
     const float z = juce::jmax (zoom, 0.1f);
 
-    if (z < 1.0f || z != std::floor (z) || well.isEmpty())
+    if (z < 1.0f || z > std::floor (z) || well.isEmpty())
     {
         drawWell (g, well, armed, 0);
         return;
