@@ -566,10 +566,12 @@ TEST (Mirror, AMirrorThatTakesNothingDropsOnlyItsOwnSamples)
     feeder.feed (12 * 48000); // more than a ring holds
 
     EXPECT_GT (engine.figuresOf (DestinationRole::mirror).droppedSamples, 0);
-    EXPECT_GT (engine.figuresOf (DestinationRole::mirror).writeErrors, 0);
     engine.stopRecording();
     engine.waitUntilFinished();
 
+    // Counted by the disk thread, which may not have come to the mirror yet
+    // when the feeding ends on a busy machine: looked at once it is done.
+    EXPECT_GT (engine.figuresOf (DestinationRole::mirror).writeErrors, 0);
     EXPECT_EQ (engine.figuresOf (DestinationRole::output).droppedSamples, 0);
     EXPECT_EQ (engine.figuresOf (DestinationRole::output).writeErrors, 0);
     juce::String problem;

@@ -3,6 +3,9 @@
 #include "TestFiles.h"
 #include "SpawnedProgram.h"
 
+#include <cstdlib>
+#include <string>
+
 WavContents readWav (const juce::File& file)
 {
     WavContents result;
@@ -34,11 +37,15 @@ juce::String runProgram (const juce::StringArray& arguments, int timeoutMs)
     return program.started() ? program.readOutput (timeoutMs) : juce::String();
 }
 
+// mkdtemp: tests run side by side, and a name merely not taken yet could be
+// taken by another test before this one makes the folder; both would then
+// write into one folder.
 TempFolder::TempFolder()
-    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getNonexistentChildFile ("molvane-test", "", false))
 {
-    folder.createDirectory();
+    auto path = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("molvane-test-XXXXXX").getFullPathName().toStdString();
+
+    if (::mkdtemp (path.data()) != nullptr)
+        folder = juce::File (path);
 }
 
 TempFolder::~TempFolder()
