@@ -280,12 +280,11 @@ int ProjectEditorComponent::nextUnusedInput() const
 void ProjectEditorComponent::fillInputList (TrackRow& row, int chosen)
 {
     auto& box = row.channelBox;
-    const auto known = survey != nullptr ? survey->getInputs() : std::vector<InputSurvey::Input>();
-    const int offered = known.empty() ? maxRows : (int) known.size();
+    const int offered = inputNames.isEmpty() ? maxRows : inputNames.size();
     box.clear (juce::dontSendNotification);
 
     for (int k = 1; k <= offered; ++k)
-        box.addItem ("Ch " + juce::String (k) + (known.empty() ? juce::String() : "  " + known[(size_t) k - 1].describe()), k);
+        box.addItem (inputNames.isEmpty() ? "Ch " + juce::String (k) : inputNames[k - 1], k);
 
     const bool missing = chosen > offered && chosen <= maxRows;
 
@@ -296,12 +295,23 @@ void ProjectEditorComponent::fillInputList (TrackRow& row, int chosen)
     box.setColour (juce::ComboBox::backgroundColourId, missing ? missingInput.darker (2.5f) : fieldBackground);
 }
 
-void ProjectEditorComponent::setInputSurvey (InputSurvey* newSurvey)
+// The items' texts are made once for all the lists.
+void ProjectEditorComponent::refillInputLists()
 {
-    survey = newSurvey;
+    inputNames.clear();
+
+    if (survey != nullptr)
+        for (const auto& input : survey->getInputs())
+            inputNames.add ("Ch " + juce::String (inputNames.size() + 1) + "  " + input.describe());
 
     for (auto& row : rows)
         fillInputList (*row, row->channelBox.getSelectedId());
+}
+
+void ProjectEditorComponent::setInputSurvey (InputSurvey* newSurvey)
+{
+    survey = newSurvey;
+    refillInputLists();
 
     if (survey != nullptr)
         startTimerHz (surveyHz);
@@ -315,8 +325,7 @@ void ProjectEditorComponent::timerCallback()
         return;
 
     if (survey->poll())
-        for (auto& row : rows)
-            fillInputList (*row, row->channelBox.getSelectedId());
+        refillInputLists();
 
     for (auto& row : rows)
         row->inputLight.setLit (survey->isHeard (row->channelBox.getSelectedId() - 1));

@@ -132,6 +132,7 @@ private:
     void askToClear();
     int nextUnusedInput() const;
     void fillInputList (TrackRow& row, int chosen);
+    void refillInputLists();
     void timerCallback() override;
     void markSharedInputs();
 
@@ -150,6 +151,7 @@ private:
     ProjectDef currentProject;
     ProjectHistory history;
     InputSurvey* survey = nullptr;
+    juce::StringArray inputNames; // the device's inputs as the lists show them; empty without a survey
     bool showing = false; // a project is being put into the controls: no edit
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProjectEditorComponent)
