@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "MainWindow.h"
 #include "session/DeviceChoice.h"
+#include "session/RecorderDeviceManager.h"
 #include "session/RememberedSettings.h"
 #include "session/TakeTextFile.h"
 
@@ -43,7 +44,7 @@ public:
     {
         // Without a device the program runs with no audio; nothing to report.
         settings = std::make_unique<juce::PropertiesFile> (settingsOptions());
-        deviceManager = std::make_unique<juce::AudioDeviceManager>();
+        deviceManager = std::make_unique<RecorderDeviceManager>();
         DeviceChoice::open (*deviceManager, RecorderEngine::maxTracks, RememberedSettings (settings.get()).read().audioDevice);
         deviceManager->addChangeListener (this);
         mainWindow = std::make_unique<MainWindow> (getApplicationName(), *deviceManager, *settings);

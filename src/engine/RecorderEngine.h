@@ -208,9 +208,10 @@ public:
     float ringFillRatio (int slot) const; // the same; test hook
 
     // Message thread: whether a track's hardware input is among the device's
-    // active inputs (an armed one without records silence in its place), and
-    // how many armed tracks are without while a device runs.
+    // active inputs and fed (an armed one without records silence in its
+    // place), and how many armed tracks are without while a device runs.
     bool hasInput (int slot) const;
+    void setUnfedInputs (const juce::BigInteger& inputs) { trackTable.setUnfedInputs (inputs); } // see TrackTable
     int armedTracksWithoutInput() const;
 
     /** The running device's count of over- and underruns, where it keeps one. */

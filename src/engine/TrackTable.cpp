@@ -120,7 +120,7 @@ int TrackTable::packedInputOf (int slot) const noexcept
 bool TrackTable::hasInput (int slot) const
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    return isValidSlot (slot) && packedInputOf (slot) >= 0;
+    return isValidSlot (slot) && packedInputOf (slot) >= 0 && ! unfedInputs[inputChannelOf (slot)];
 }
 
 int TrackTable::armedWithoutInput() const

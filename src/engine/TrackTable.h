@@ -21,7 +21,8 @@
     - mapInputs: at the device's start, before JUCE lets the device call the
       callback (its callback lock orders the plain map it writes).
     - packedInputOf: the audio thread; the getters: any thread, but hasInput
-      and armedWithoutInput, which read the map, on the message thread.
+      and armedWithoutInput, which read the map and the unfed inputs, on the
+      message thread, which alone sets those (setUnfedInputs).
 */
 class TrackTable final
 {
@@ -64,6 +65,10 @@ public:
     /** Where a slot's input lies among the delivered ones, or -1. */
     int packedInputOf (int slot) const noexcept;
 
+    /** Inputs the device delivers that nothing feeds (a JACK port without
+        a connection): their tracks have no input. Message thread. */
+    void setUnfedInputs (const juce::BigInteger& inputs) { unfedInputs = inputs; }
+
     bool hasInput (int slot) const;
     int armedWithoutInput() const;
 
@@ -83,6 +88,7 @@ private:
     std::atomic<int> numActiveInputs { 0 };
     Names names;
     std::array<int, maxInputChannels> packedIndices {}; // hardware input -> index in the callback's inputs, or -1
+    juce::BigInteger unfedInputs; // the message thread's alone
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackTable)
 };

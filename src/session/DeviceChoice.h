@@ -9,8 +9,8 @@ namespace DeviceChoice
 {
 /** Opens, with up to `inputs` inputs and no outputs: the device chosen
     before (`kept`: the manager's state as createStateXml gave it) when it
-    opens; else, when a JACK server answers, its device (JUCE lists ALSA
-    first, and a desktop's sound card would be opened in its place); else the
-    first device there is. Returns the manager's error, or empty. */
+    opens; else the first device there is, of the first type that has one
+    (a RecorderDeviceManager lists a running JACK server's first). Returns
+    the manager's error, or empty. */
 juce::String open (juce::AudioDeviceManager& manager, int inputs, const juce::String& kept);
 } // namespace DeviceChoice

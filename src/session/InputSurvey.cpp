@@ -1,6 +1,7 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "InputSurvey.h"
+#include "JackClientDevice.h"
 
 juce::String InputSurvey::Input::describe() const
 {
@@ -31,7 +32,7 @@ bool InputSurvey::poll()
     JUCE_ASSERT_MESSAGE_THREAD
 
     auto* device = deviceManager.getCurrentAudioDevice();
-    const bool underJack = device != nullptr && device->getTypeName() == "JACK";
+    const bool underJack = dynamic_cast<JackClientDevice*> (device) != nullptr;
     const auto now = juce::Time::getMillisecondCounterHiRes();
     bool changed = std::exchange (deviceChanged, false);
 
@@ -71,11 +72,12 @@ std::vector<InputSurvey::Input> InputSurvey::readInputs()
     {
         Input input { names[k], {}, {} };
 
-        if (jack != nullptr && jack->isOpen())
+        if (auto* ours = dynamic_cast<JackClientDevice*> (device); ours != nullptr && jack != nullptr && jack->isOpen())
         {
-            const auto port = device->getName() + ":" + names[k];
-            input.alias = jack->aliasOf (port);
-            input.feeders = jack->feedersOf (port, recorderJackClient);
+            input.feeders = jack->connectionsOf (ours->portNameOf (k));
+
+            if (input.feeders.size() == 1)
+                input.alias = jack->aliasOf (input.feeders[0]);
         }
 
         read.push_back (std::move (input));

@@ -12,8 +12,9 @@
 #include <vector>
 
 /** The device's inputs as the project editor offers them: their names, what
-    feeds each (under JACK: the capture port's alias and the ports connected
-    to the recorder's own input), and whether a signal arrives on each.
+    feeds each (under the recorder's JACK client: the ports connected to its
+    input port, and the alias of a single one), and whether a signal arrives
+    on each.
 
     Registered with the device manager for its lifetime, while no session
     records. Threads: the constructor, the destructor and poll() with what it
@@ -31,15 +32,14 @@ public:
     static constexpr float signalLevel = 0.001f; // -60 dBFS: above the noise of an unused input
     static constexpr double heardSeconds = 0.3; // a light stays lit this long after a signal
     static constexpr double reconnectMs = 2000.0; // a JACK server that went away is asked again
-    static constexpr const char* recorderJackClient = "JUCEJack"; // the device's own client under JACK
 
     struct Input
     {
         juce::String name; // as the device calls it
-        juce::String alias; // the hardware's own name for it, where the device can tell
-        juce::StringArray feeders; // what else feeds it, where the device can tell
+        juce::String alias; // the hardware's own name for what feeds it, where the device can tell
+        juce::StringArray feeders; // what feeds it, where the device can tell
 
-        /** "capture_1 <- synth:out_1 (alsa_pcm:Mic 1)", or less: what is
+        /** "in_1 <- system:capture_1 (alsa_pcm:Mic 1)", or less: what is
             patched in before the hardware's name, which a short box cuts. */
         juce::String describe() const;
     };

@@ -60,11 +60,11 @@ bool JackPortNames::takeChange()
     return changed.exchange (false, std::memory_order_relaxed);
 }
 
-juce::StringArray JackPortNames::connectionsOf (const char* port) const
+juce::StringArray JackPortNames::connectionsOf (const juce::String& port) const
 {
     juce::StringArray names;
 
-    if (auto* found = jack_port_by_name (client, port))
+    if (auto* found = client != nullptr ? jack_port_by_name (client, port.toRawUTF8()) : nullptr)
         if (const char** connected = jack_port_get_all_connections (client, found))
         {
             for (auto** name = connected; *name != nullptr; ++name)
@@ -86,20 +86,4 @@ juce::String JackPortNames::aliasOf (const juce::String& port) const
     std::vector<char> first ((size_t) jack_port_name_size()), second ((size_t) jack_port_name_size());
     char* aliases[] = { first.data(), second.data() };
     return jack_port_get_aliases (found, aliases) > 0 ? juce::String::fromUTF8 (aliases[0]) : juce::String();
-}
-
-juce::StringArray JackPortNames::feedersOf (const juce::String& capturePort, const juce::String& recorderClient) const
-{
-    juce::StringArray feeders;
-
-    if (client == nullptr)
-        return feeders;
-
-    for (const auto& ours : connectionsOf (capturePort.toRawUTF8()))
-        if (ours.startsWith (recorderClient))
-            for (const auto& source : connectionsOf (ours.toRawUTF8()))
-                if (source != capturePort)
-                    feeders.addIfNotAlreadyThere (source);
-
-    return feeders;
 }

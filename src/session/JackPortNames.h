@@ -9,7 +9,7 @@
 struct _jack_client;
 
 /** Asks the running JACK server (the one JACK_DEFAULT_SERVER names; never
-    started for this) what feeds the ports of a JACK device, through a client
+    started for this) what feeds the recorder's ports, through a client
     of its own that has no ports and connects nothing, so that patching is
     never disturbed by it.
 
@@ -31,11 +31,8 @@ public:
     /** A port's first alias (the hardware's own name for it), or empty. */
     juce::String aliasOf (const juce::String& port) const;
 
-    /** What feeds a device's capture port ("system:capture_1") into the
-        recorder: every port connected to the ports it feeds of a client
-        whose name begins with `recorderClient` (the recorder's own input
-        ports), but the capture port itself. */
-    juce::StringArray feedersOf (const juce::String& capturePort, const juce::String& recorderClient) const;
+    /** The ports connected to `port` ("Molvane:in_3"). */
+    juce::StringArray connectionsOf (const juce::String& port) const;
 
     /** True once after ports or connections changed, or the server went
         away (the client is then closed: isOpen() is false). */
@@ -45,7 +42,6 @@ private:
     static void portsChanged (unsigned int, unsigned int, int, void* self);
     static void portRegistered (unsigned int, int, void* self);
     static void serverGone (void* self);
-    juce::StringArray connectionsOf (const char* port) const;
 
     _jack_client* client = nullptr;
     std::atomic<bool> changed { true }, gone { false };

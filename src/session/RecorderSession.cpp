@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RecorderSession.h"
 #include "FolderIdentity.h"
+#include "JackClientDevice.h"
 #include "TakeRecovery.h"
 #include "engine/RecordingFormat.h"
 
@@ -539,8 +540,44 @@ void RecorderSession::timerCallback()
         deviceKeeper.tick (now);
 
     learnDrives();
+    tendTheJackClient();
     checkTheFinish();
     tell (&Listener::pictureChanged);
+}
+
+// Under the recorder's own JACK client an input is fed while its port has a
+// connection, and its port is named after the tracks on it; the connections
+// restored after the server's return go into the take's log.
+void RecorderSession::tendTheJackClient()
+{
+    auto* jack = dynamic_cast<JackClientDevice*> (deviceManager.getCurrentAudioDevice());
+
+    if (jack == nullptr)
+    {
+        engine.setUnfedInputs ({});
+        return;
+    }
+
+    auto unfed = jack->getActiveInputChannels();
+    unfed ^= jack->connectedInputs(); // the connected ones are among the active
+    engine.setUnfedInputs (unfed);
+
+    juce::StringArray titles;
+    titles.strings.insertMultiple (0, {}, JackClientDevice::maxInputs);
+
+    for (int slot = 0; slot < engine.trackCount(); ++slot)
+    {
+        const int input = engine.inputChannelOf (slot);
+
+        if (input >= 0 && input < JackClientDevice::maxInputs)
+            titles.set (input, titles[input].isEmpty() ? engine.getTrackName (slot) : titles[input] + " / " + engine.getTrackName (slot));
+    }
+
+    jack->nameInputs (titles);
+
+    for (const auto& note : jack->takeNotes())
+        if (isRecording())
+            record.note ("JACK: " + note);
 }
 
 TakeSettings RecorderSession::takeSettings() const

@@ -251,6 +251,7 @@ private:
     void endTheLog();
     void readRemembered();
     void learnDrives();
+    void tendTheJackClient();
     TakeSettings takeSettings() const;
     StartAnswer checkSpace() const;
     const MirrorAbsence* whyNoMirror() const;

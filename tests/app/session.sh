@@ -78,7 +78,7 @@ open_recorder() {
 
   # The feeder plays into the application's JACK inputs once they exist.
   local tracks=${MOLVANE_TRACKS:-8}
-  coproc FEEDER { "$build/tests/molvane_jack_feeder" "$tracks" JUCEJack:in_; }
+  coproc FEEDER { "$build/tests/molvane_jack_feeder" "$tracks" Molvane:in_; }
   feeder_pid=$FEEDER_PID
   read -r -t 20 ready <&"${FEEDER[0]}"
   [ "$ready" = ready ] || { echo "feeder not ready"; exit 1; }

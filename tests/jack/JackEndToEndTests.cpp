@@ -6,6 +6,7 @@
 #include "JackRig.h"
 #include "session/DeviceChoice.h"
 #include "session/InputSurvey.h"
+#include "session/JackClientDevice.h"
 #include "support/MessageLoop.h"
 #include "support/TakeCheck.h"
 #include "support/TakeSteps.h"
@@ -14,6 +15,7 @@
 #include "ui/ProjectEditorComponent.h"
 #include "ui/RecorderComponent.h"
 
+#include <thread>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -234,10 +236,10 @@ juce::int64 silenceInTheLog (const juce::File& folder)
 }
 } // namespace
 
-// The device closed in the middle of a take (another device chosen, or JACK
-// restarting it): the take stays open, the screen says so within a tick, the
-// session opens the device again, and the files go on with the time between as
-// silence in place.
+// The device closed in the middle of a take (another device chosen): the take
+// stays open, the screen says so within a tick, the session opens the device
+// again, its ports are fed again by what fed them, and the files go on with
+// the time between as silence in place.
 TEST (JackEndToEnd, ADeviceClosedDuringATakeLeavesItOpenUntilTheDeviceIsBack)
 {
     TempFolder temp;
@@ -257,10 +259,10 @@ TEST (JackEndToEnd, ADeviceClosedDuringATakeLeavesItOpenUntilTheDeviceIsBack)
     EXPECT_TRUE (session.isRecording());
     EXPECT_TRUE (session.isDeviceLost());
 
+    // The device opened again connects its ports to what fed them.
     ASSERT_TRUE (pumpUntil ([&]
-                            { return session.getEngine().isDeviceRunning(); },
+                            { return session.getEngine().isDeviceRunning() && session.getEngine().getPPMLevel (0) > 0.0f; },
                             3000));
-    ASSERT_TRUE (rig.startFeeder (MOLVANE_JACK_FEEDER, 3)) << "no signal after the device came back";
     pump (1000);
     EXPECT_EQ (childText (screen, "stateView"), "REC");
     EXPECT_EQ (childText (screen, "conditionsView"), "INTERRUPTED 1");
@@ -277,7 +279,8 @@ TEST (JackEndToEnd, ADeviceClosedDuringATakeLeavesItOpenUntilTheDeviceIsBack)
 
 // JACK tells of its server's end on its own thread; the take stays open, the
 // session is told on the message thread, and when the server is back the take
-// goes on in the same files, aligned.
+// goes on in the same files, aligned, fed by the connections from before,
+// which the recorder makes again once their source is back.
 TEST (JackEndToEnd, TheServerGoingAwayAndComingBackMidTakeLeavesOneAlignedTake)
 {
     TempFolder temp;
@@ -291,7 +294,7 @@ TEST (JackEndToEnd, TheServerGoingAwayAndComingBackMidTakeLeavesOneAlignedTake)
         session.addListener (&watch);
         session.loadProject (tracksFromInputTwo (4));
         session.setOutputDirectory (temp.get());
-        ASSERT_TRUE (rig.startFeeder (MOLVANE_JACK_FEEDER, 5)) << "no signal from the feeder";
+        ASSERT_TRUE (rig.startFeeder (MOLVANE_JACK_FEEDER, 5, {}, "molvane_source")) << "no signal from the feeder";
 
         const auto started = juce::Time::getMillisecondCounterHiRes();
         session.execute (RecorderCommand::start (screenSource));
@@ -309,7 +312,8 @@ TEST (JackEndToEnd, TheServerGoingAwayAndComingBackMidTakeLeavesOneAlignedTake)
         ASSERT_TRUE (pumpUntil ([&]
                                 { return session.getEngine().isDeviceRunning(); },
                                 5000));
-        ASSERT_TRUE (rig.startFeeder (MOLVANE_JACK_FEEDER, 5)) << "no signal after the server came back";
+        // The same source again, connecting nothing: the recorder connects it.
+        ASSERT_TRUE (rig.startFeeder (MOLVANE_JACK_FEEDER, 5, {}, "molvane_source", false)) << "no signal after the server came back";
         pump (1500);
         const auto seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
         finishTake (session);
@@ -326,9 +330,9 @@ TEST (JackEndToEnd, TheServerGoingAwayAndComingBackMidTakeLeavesOneAlignedTake)
     }
 }
 
-// JACK's inputs are active only while connected, and JUCE hands the callback
-// the active ones packed: an unconnected input in the middle must not move the
-// tracks after it onto other inputs.
+// An unconnected input in the middle is silence on its own track, NO INPUT on
+// the screen, and moves no other track onto another input. Each port is
+// named after its track.
 TEST (JackEndToEnd, ATrackRecordsItsOwnInputWhateverElseIsConnected)
 {
     TempFolder temp;
@@ -340,9 +344,14 @@ TEST (JackEndToEnd, ATrackRecordsItsOwnInputWhateverElseIsConnected)
     session.setOutputDirectory (temp.get());
     ASSERT_TRUE (rig.startFeeder (MOLVANE_JACK_FEEDER, 4, "2")) << "no signal from the feeder";
 
-    // JUCE connects its inputs to the server's capture ports when it opens the
-    // device; with that one gone too, input 2 is not connected at all.
-    runProgram ({ "jack_disconnect", "system:capture_2", "JUCEJack:in_2" });
+    // Patchbays show each port with the name of the track on it.
+    EXPECT_TRUE (pumpUntil ([]
+                            { return runProgram ({ "jack_lsp", "-A", "Molvane:in_3" }).contains ("Track 03"); }))
+        << runProgram ({ "jack_lsp", "-A", "Molvane:in_3" });
+
+    // The device connects its inputs to the server's capture ports when it
+    // first opens; with that one gone too, input 2 is not connected at all.
+    runProgram ({ "jack_disconnect", "system:capture_2", "Molvane:in_2" });
     ASSERT_TRUE (pumpUntil ([&]
                             { return ! engine.hasInput (1); }));
     EXPECT_TRUE (engine.hasInput (0) && engine.hasInput (2) && engine.hasInput (3));
@@ -370,10 +379,32 @@ TEST (JackEndToEnd, ATrackRecordsItsOwnInputWhateverElseIsConnected)
     }
 }
 
-// Patching while recording: JUCE's JACK device restarts whenever the set of
-// connected inputs changes. The take goes on; the input taken away records
-// silence until it is connected again, and every track stays the same length.
-TEST (JackEndToEnd, RepatchingAnInputDuringATakeKeepsTheTakeAndItsTracksInStep)
+namespace
+{
+/** The ports connected to one of the recorder's, as jack_lsp lists them. */
+juce::StringArray sourcesOf (const juce::String& port)
+{
+    juce::StringArray sources;
+    juce::String listed;
+
+    for (const auto& line : juce::StringArray::fromLines (runProgram ({ "jack_lsp", "-c", port })))
+    {
+        if (! line.startsWithChar (' ') && ! line.startsWithChar ('\t'))
+            listed = line.trim();
+        else if (listed == port)
+            sources.add (line.trim());
+    }
+
+    return sources;
+}
+} // namespace
+
+// Patching while recording changes nothing in the running device: the input
+// taken away records silence until it is connected again, NO INPUT meanwhile;
+// a second source, or a port patched into a spare input, costs no track a
+// sample, even while the message thread is busy; no device stop, no
+// interruption.
+TEST (JackEndToEnd, RepatchingDuringATakeLeavesEveryOtherTrackSampleContinuous)
 {
     TempFolder temp;
     JackSession jack;
@@ -384,67 +415,74 @@ TEST (JackEndToEnd, RepatchingAnInputDuringATakeKeepsTheTakeAndItsTracksInStep)
     ASSERT_TRUE (rig.startFeeder (MOLVANE_JACK_FEEDER, 4)) << "no signal from the feeder";
 
     // What feeds input 3 (track 2): the server's capture port and our feeder.
-    const auto lines = juce::StringArray::fromLines (runProgram ({ "jack_lsp", "-c", "JUCEJack:in_3" }));
-    juce::StringArray sources;
-    juce::String port;
-
-    for (const auto& line : lines)
-    {
-        if (! line.startsWithChar (' ') && ! line.startsWithChar ('\t'))
-            port = line.trim();
-        else if (port == "JUCEJack:in_3")
-            sources.add (line.trim());
-    }
-
-    ASSERT_EQ (sources.size(), 2) << lines.joinIntoString ("\n");
+    const auto sources = sourcesOf ("Molvane:in_3");
+    ASSERT_EQ (sources.size(), 2) << sources.joinIntoString (", ");
+    const auto feeder = sources[1].upToFirstOccurrenceOf (":", false, false);
 
     session.execute (RecorderCommand::start (screenSource));
     pump (1000);
 
     for (const auto& source : sources)
-        runProgram ({ "jack_disconnect", source, "JUCEJack:in_3" });
+        runProgram ({ "jack_disconnect", source, "Molvane:in_3" });
 
     EXPECT_TRUE (pumpUntil ([&]
-                            { return ! session.getEngine().hasInput (1); }));
+                            { return ! session.getEngine().hasInput (1) && childText (screen, "conditionsView") == "NO INPUT 2"; }));
     pump (1000);
 
     for (const auto& source : sources)
-        runProgram ({ "jack_connect", source, "JUCEJack:in_3" });
+        runProgram ({ "jack_connect", source, "Molvane:in_3" });
 
     EXPECT_TRUE (pumpUntil ([&]
                             { return session.getEngine().hasInput (1); }));
+
+    // A silent second source on input 4 and a port on a spare input, patched
+    // while the message thread sleeps.
+    std::thread patcher ([&feeder]
+                         {
+                             runProgram ({ "jack_connect", "system:capture_9", "Molvane:in_4" });
+                             runProgram ({ "jack_connect", feeder + ":out_1", "Molvane:in_20" }); });
+    juce::Thread::sleep (1500);
+    patcher.join();
     pump (1000);
+    EXPECT_TRUE (sourcesOf ("Molvane:in_20").contains (feeder + ":out_1"));
     EXPECT_TRUE (session.isRecording());
+    EXPECT_EQ (session.getEngine().deviceInterruptions(), 0);
     finishTake (session);
 
     const auto files = temp.wavFiles();
     ASSERT_EQ (files.size(), 3);
     juce::Array<juce::File> sorted (files);
     sorted.sort();
+    const auto length = readWav (sorted[0]).samples.size();
 
     for (int t = 0; t < 3; ++t)
     {
         SCOPED_TRACE (sorted[t].getFileName());
         const auto wav = readWav (sorted[t]);
-        EXPECT_EQ (wav.samples.size(), readWav (sorted[0]).samples.size());
-        juce::int64 brokenAt = -1, silent = 0;
-
-        for (const auto& run : runsOf (wav.samples, t + 1, brokenAt))
-            silent += run.signal ? 0 : run.length;
-
+        EXPECT_EQ (wav.samples.size(), length);
+        juce::int64 brokenAt = -1;
+        const auto runs = runsOf (wav.samples, t + 1, brokenAt);
         EXPECT_EQ (brokenAt, -1);
 
-        // The restarts themselves cost at most a block or two of every track.
         if (t == 1)
-            EXPECT_GT (silent, 24000);
+        {
+            ASSERT_EQ (runs.size(), 3u);
+            EXPECT_GT (runs[1].length, 24000);
+        }
         else
-            EXPECT_LE (silent, 2 * 512);
+        {
+            EXPECT_EQ (runs.size(), 1u);
+        }
     }
+
+    const auto logs = temp.get().findChildFiles (juce::File::findFiles, false, "*.log");
+    ASSERT_EQ (logs.size(), 1);
+    EXPECT_FALSE (settledText (logs[0]).contains ("the audio device stopped"));
 }
 
-// The editor under JACK offers the device's inputs only, each named with what
-// feeds it, and follows the patching; a light shows which inputs hear a
-// signal. A track on an input the device lacks keeps it, marked.
+// The editor under JACK offers the recorder's input ports, each named with
+// what feeds it, and follows the patching; a light shows which inputs hear a
+// signal.
 TEST (JackEndToEnd, TheEditorNamesWhatFeedsEachInputAndLightsTheOnesThatHearASignal)
 {
     JackRig rig;
@@ -452,12 +490,11 @@ TEST (JackEndToEnd, TheEditorNamesWhatFeedsEachInputAndLightsTheOnesThatHearASig
     InputSurvey survey (rig.deviceManager);
     ASSERT_TRUE (rig.startFeeder (MOLVANE_JACK_FEEDER, 4, "3")) << "no signal from the feeder";
     const int deviceInputs = rig.deviceManager.getCurrentAudioDevice()->getInputChannelNames().size();
-    ASSERT_GT (deviceInputs, 4);
+    ASSERT_EQ (deviceInputs, JackClientDevice::maxInputs);
 
     ProjectEditorComponent editor;
     editor.setSize (960, 720);
-    auto project = ProjectDef::makeDefault (4);
-    project.tracks[3].inputChannel = deviceInputs + 5;
+    const auto project = ProjectDef::makeDefault (4);
     editor.setProject (project);
     editor.setInputSurvey (&survey);
     const auto text = [&editor] (int row)
@@ -466,42 +503,48 @@ TEST (JackEndToEnd, TheEditorNamesWhatFeedsEachInputAndLightsTheOnesThatHearASig
                             { return text (0).contains (" <- ") && editor.getRow (0).inputLight.isLit(); }))
         << text (0);
 
-    const auto feeder = text (0).fromFirstOccurrenceOf (" <- ", false, false).upToFirstOccurrenceOf (":", false, false);
+    const auto feeder = text (0).fromFirstOccurrenceOf (", ", false, false).upToFirstOccurrenceOf (":", false, false);
     EXPECT_TRUE (feeder.startsWith ("molvane_feeder_")) << text (0);
-    EXPECT_EQ (text (0), "Ch 1  capture_1 <- " + feeder + ":out_1 (dummy_pcm:dummy:out1)");
-    EXPECT_EQ (text (1), "Ch 2  capture_2 <- " + feeder + ":out_2 (dummy_pcm:dummy:out2)");
-    EXPECT_EQ (text (2), "Ch 3  capture_3 (dummy_pcm:dummy:out3)");
-    EXPECT_EQ (text (3), "Ch " + juce::String (deviceInputs + 6) + "  (not on this device)");
+    EXPECT_EQ (text (0), "Ch 1  in_1 <- system:capture_1, " + feeder + ":out_1");
+    EXPECT_EQ (text (1), "Ch 2  in_2 <- system:capture_2, " + feeder + ":out_2");
+    EXPECT_EQ (text (2), "Ch 3  in_3 <- system:capture_3 (dummy_pcm:dummy:out3)");
     EXPECT_EQ (editor.getRow (0).channelBox.getNumItems(), deviceInputs);
-    EXPECT_EQ (editor.getRow (3).channelBox.getNumItems(), deviceInputs + 1);
     EXPECT_EQ (editor.getProject(), project);
     EXPECT_TRUE (editor.getRow (1).inputLight.isLit());
     EXPECT_FALSE (editor.getRow (2).inputLight.isLit()); // the dummy's capture port is silent
 
     // A second source on input 3: named, and heard.
-    EXPECT_EQ (runProgram ({ "jack_connect", feeder + ":out_2", "JUCEJack:in_3" }).trim(), "");
+    EXPECT_EQ (runProgram ({ "jack_connect", feeder + ":out_2", "Molvane:in_3" }).trim(), "");
     EXPECT_TRUE (pumpUntil ([&]
-                            { return text (2) == "Ch 3  capture_3 <- " + feeder + ":out_2 (dummy_pcm:dummy:out3)" && editor.getRow (2).inputLight.isLit(); }))
+                            { return text (2) == "Ch 3  in_3 <- system:capture_3, " + feeder + ":out_2" && editor.getRow (2).inputLight.isLit(); }))
         << text (2);
     editor.setInputSurvey (nullptr);
 }
 
-// At start the JACK server's device is opened when nothing was chosen, and
-// what was chosen when it opens; a choice that does not open falls back to
-// the first device there is.
+// At start the recorder's JACK client is opened when nothing was chosen (its
+// type listed first, JUCE's own JACK device not at all), and what was chosen
+// when it opens; a choice that does not open falls back to the first device
+// there is.
 TEST (JackEndToEnd, AtStartTheChosenDeviceElseTheJackServersIsOpened)
 {
     const auto opened = [] (const juce::String& kept)
     {
-        juce::AudioDeviceManager manager;
+        RecorderDeviceManager manager;
         const auto error = DeviceChoice::open (manager, RecorderEngine::maxTracks, kept);
+        juce::StringArray types;
+
+        for (auto* type : manager.getAvailableDeviceTypes())
+            types.add (type->getTypeName());
+
+        EXPECT_EQ (types.indexOf ("JACK"), 0);
+        EXPECT_EQ (types.indexOf ("JACK", false, 1), -1);
         auto* device = manager.getCurrentAudioDevice();
         const auto what = error + (device != nullptr ? device->getTypeName() + " " + device->getName() + " " + juce::String (device->getActiveInputChannels().countNumberOfSetBits()) : juce::String ("none"));
         manager.closeAudioDevice();
         return what;
     };
 
-    const auto inputs = juce::String (juce::jmin (32, RecorderEngine::maxTracks)); // the fixture's server has 32
+    const auto inputs = juce::String (RecorderEngine::maxTracks);
     EXPECT_EQ (opened ({}), "JACK system " + inputs);
     EXPECT_EQ (opened ("<DEVICESETUP deviceType=\"JACK\" audioInputDeviceName=\"system\" audioOutputDeviceName=\"\" audioDeviceInChans=\"11\"/>"), "JACK system 2");
     EXPECT_EQ (opened ("<DEVICESETUP deviceType=\"ALSA\" audioInputDeviceName=\"hw:9\" audioOutputDeviceName=\"\"/>"), "JACK system " + inputs);

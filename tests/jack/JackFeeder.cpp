@@ -2,12 +2,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
 // A JACK client that plays the test signal into another client's inputs:
-//   molvane_jack_feeder CHANNELS DESTINATION_PREFIX [SKIPPED]
+//   molvane_jack_feeder CHANNELS DESTINATION_PREFIX [SKIPPED [NAME]]
 // Output port k (0-based) carries channel k of the signal, stamped with JACK's
 // frame time, and is connected to DESTINATION_PREFIX + (k + 1), for example
-// JUCEJack:in_3, unless k + 1 is among the comma-separated SKIPPED numbers.
+// Molvane:in_3, unless k + 1 is among the comma-separated SKIPPED numbers.
 // With MOLVANE_FEEDER_OVER=N, channel N (from 1) reaches full scale for the
-// first 10 ms of every second: an over. Prints "ready" once every connection is made, and runs until
+// first 10 ms of every second: an over. Plays silence until every connection
+// is made, then prints "ready" and its process id, a line each, and runs until
 // SIGTERM or SIGINT, until the server goes away or until its parent is gone (a
 // stray feeder would share JACK's per-client semaphores with the next one).
 #include "support/TestSignal.h"
@@ -26,6 +27,7 @@
 namespace
 {
 std::atomic<bool> quit { false };
+std::atomic<bool> connected { false }; // silence until then, so that every port's signal begins in the same block
 std::vector<jack_port_t*> ports;
 jack_client_t* client = nullptr;
 int overChannel = 0; // from 1; 0: none
@@ -33,13 +35,15 @@ int overChannel = 0; // from 1; 0: none
 int process (jack_nframes_t nframes, void*)
 {
     const auto frame = (int64_t) jack_last_frame_time (client);
+    const bool playing = connected.load();
 
     for (size_t c = 0; c < ports.size(); ++c)
     {
         auto* out = static_cast<float*> (jack_port_get_buffer (ports[c], nframes));
 
         for (jack_nframes_t j = 0; j < nframes; ++j)
-            out[j] = (int) c + 1 == overChannel && (frame + j) % 48000 < 480 ? 1.0f : TestSignal::sample ((int) c, frame + j);
+            out[j] = ! playing ? 0.0f : (int) c + 1 == overChannel && (frame + j) % 48000 < 480 ? 1.0f
+                                                                                                : TestSignal::sample ((int) c, frame + j);
     }
 
     return 0;
@@ -48,13 +52,14 @@ int process (jack_nframes_t nframes, void*)
 
 int main (int argc, char** argv)
 {
-    if (argc != 3 && argc != 4)
+    if (argc < 3 || argc > 5)
     {
-        std::fprintf (stderr, "usage: %s CHANNELS DESTINATION_PREFIX [SKIPPED]\n", argv[0]);
+        std::fprintf (stderr, "usage: %s CHANNELS DESTINATION_PREFIX [SKIPPED [NAME]]\n", argv[0]);
         return 2;
     }
 
-    const std::string skipped = "," + std::string (argc == 4 ? argv[3] : "") + ",";
+    const std::string skipped = "," + std::string (argc >= 4 ? argv[3] : "") + ",";
+    const std::string name = argc == 5 ? argv[4] : "molvane_feeder_" + std::to_string (getpid());
 
     const int channels = std::atoi (argv[1]);
 
@@ -69,7 +74,7 @@ int main (int argc, char** argv)
                  { quit = true; });
 
     const auto parent = getppid();
-    client = jack_client_open (("molvane_feeder_" + std::to_string (getpid())).c_str(), JackNoStartServer, nullptr);
+    client = jack_client_open (name.c_str(), (jack_options_t) (JackNoStartServer | JackUseExactName), nullptr);
 
     if (client == nullptr)
     {
@@ -97,7 +102,7 @@ int main (int argc, char** argv)
         return finish (1);
 
     // The destination may still be registering its ports.
-    for (int c = 0; c < channels && ! quit; ++c)
+    for (int c = 0; c < channels && ! quit && destination != "-"; ++c)
     {
         if (skipped.find ("," + std::to_string (c + 1) + ",") != std::string::npos)
             continue;
@@ -117,7 +122,8 @@ int main (int argc, char** argv)
         }
     }
 
-    std::printf ("ready\n");
+    connected = true;
+    std::printf ("ready\n%d\n", (int) getpid());
     std::fflush (stdout);
 
     while (! quit && getppid() == parent)

@@ -1,7 +1,10 @@
 // Molvane - multitrack recorder
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "JackRig.h"
+#include "session/JackClientDevice.h"
 #include "support/MessageLoop.h"
+
+#include <csignal>
 
 JackRig::JackRig() = default;
 
@@ -9,12 +12,21 @@ JackRig::~JackRig()
 {
     deviceManager.removeAudioCallback (&engine);
     deviceManager.closeAudioDevice();
+    stopFeeder();
+}
 
-    if (feeder != nullptr)
-    {
+void JackRig::stopFeeder()
+{
+    // SIGTERM lets the feeder leave the graph: a synchronous server waits for
+    // a killed client until its timeout, and no client runs meanwhile.
+    if (feeder != nullptr && feederId > 0)
+        ::kill (feederId, SIGTERM);
+
+    if (feeder != nullptr && ! feeder->waitForProcessToFinish (5000))
         feeder->kill();
-        feeder->waitForProcessToFinish (5000);
-    }
+
+    feeder.reset();
+    feederId = 0;
 }
 
 juce::String JackRig::open()
@@ -22,7 +34,7 @@ juce::String JackRig::open()
     // Open the JACK device once: opening another device first and closing it
     // can leave a synchronous server waiting for the closed client.
     juce::XmlElement setup ("DEVICESETUP");
-    setup.setAttribute ("deviceType", "JACK");
+    setup.setAttribute ("deviceType", JackClientDevice::typeName);
     setup.setAttribute ("audioInputDeviceName", "system");
     setup.setAttribute ("audioOutputDeviceName", "");
 
@@ -31,20 +43,23 @@ juce::String JackRig::open()
 
     auto* device = deviceManager.getCurrentAudioDevice();
 
-    if (device == nullptr || device->getTypeName() != "JACK")
+    if (dynamic_cast<JackClientDevice*> (device) == nullptr)
         return "no JACK device";
 
     deviceManager.addAudioCallback (&engine);
     return {};
 }
 
-bool JackRig::startFeeder (const juce::String& feederPath, int channels, const juce::String& skipped)
+bool JackRig::startFeeder (const juce::String& feederPath, int channels, const juce::String& skipped, const juce::String& name, bool connect)
 {
+    // The device connects its ports again to what fed them: a feeder left
+    // running would be summed with the new one.
+    stopFeeder();
     feeder = std::make_unique<juce::ChildProcess>();
-    juce::StringArray command { feederPath, juce::String (channels), "JUCEJack:in_" };
+    juce::StringArray command { feederPath, juce::String (channels), connect ? "Molvane:in_" : "-", skipped.isEmpty() ? juce::String ("0") : skipped }; // an empty argument would be lost
 
-    if (skipped.isNotEmpty())
-        command.add (skipped);
+    if (name.isNotEmpty())
+        command.add (name);
 
     if (! feeder->start (command))
         return false;
@@ -53,6 +68,14 @@ bool JackRig::startFeeder (const juce::String& feederPath, int channels, const j
 
     if (feeder->readProcessOutput (text, 5) != 5 || juce::String (text, 5) != "ready")
         return false;
+
+    juce::String idLine;
+
+    for (char c = 0; feeder->readProcessOutput (&c, 1) == 1 && ! (c == '\n' && idLine.isNotEmpty());)
+        if (c != '\n')
+            idLine += c;
+
+    feederId = idLine.getIntValue();
 
     for (int tries = 0; tries < 50 && engine.getPPMLevel (0) == 0.0f; ++tries)
         pump (100);

@@ -3,9 +3,11 @@
 #pragma once
 
 #include "engine/RecorderEngine.h"
+#include "session/RecorderDeviceManager.h"
 
-/** An engine registered with JUCE's JACK device on the running server (chosen by
-    JACK_DEFAULT_SERVER), and our feeder client playing the test signal into it.
+/** An engine registered with the recorder's JACK client on the running server
+    (chosen by JACK_DEFAULT_SERVER), and our feeder client playing the test
+    signal into it.
     Message thread only. */
 class JackRig final
 {
@@ -13,19 +15,23 @@ public:
     JackRig();
     ~JackRig();
 
-    /** Opens the JACK device "system" with up to 128 inputs; the error, or empty. */
+    /** Opens the JACK device "system" with 128 inputs; the error, or empty. */
     juce::String open();
 
     /** Starts the feeder on `channels` channels, connected to the inputs of the
         same numbers but the `skipped` ones ("2,5"), and waits until its signal
-        has reached the engine's slot 0. */
-    bool startFeeder (const juce::String& feederPath, int channels, const juce::String& skipped = {});
+        has reached the engine's slot 0. A feeder started before is stopped.
+        With a `name`, the feeder's client has that name; without `connect`
+        it connects nothing (the recorder is to connect it again). */
+    bool startFeeder (const juce::String& feederPath, int channels, const juce::String& skipped = {}, const juce::String& name = {}, bool connect = true);
+    void stopFeeder();
 
-    juce::AudioDeviceManager deviceManager;
+    RecorderDeviceManager deviceManager;
     RecorderEngine engine;
 
 private:
     std::unique_ptr<juce::ChildProcess> feeder;
+    int feederId = 0; // its process id
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (JackRig)
 };
