@@ -245,7 +245,7 @@ void JackClientDevice::restoreWaiting (const Port& port)
         connections.restored (port.shortName, source);
 
         if (result == 0)
-            notes.add (port.shortName + " <- " + source + ": connected again");
+            restored.push_back ({ port.input, port.shortName + " <- " + source + ": connected again" });
     }
 }
 

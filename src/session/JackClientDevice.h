@@ -20,7 +20,7 @@
     and their sources do.
 
     Threads:
-    - the AudioIODevice calls, nameInputs, connectedInputs, takeNotes: the
+    - the AudioIODevice calls, nameInputs, connectedInputs, takeRestored: the
       message thread (as JUCE's device manager calls a device).
     - process: JACK's process thread. It reads `callback` and marks `busy`
       (both sequentially consistent: start and stop swap the callback, then
@@ -80,9 +80,15 @@ public:
     /** The full name of an input's port ("Molvane:in_3"), or empty. */
     juce::String portNameOf (int input) const;
 
-    /** Connections restored since the last call, one line each, for the
-        take's log. */
-    juce::StringArray takeNotes() { return std::exchange (notes, {}); }
+    /** A connection made again, for the take's log. */
+    struct Restored
+    {
+        int input = 0;
+        juce::String text;
+    };
+
+    /** The connections made again since the last call. */
+    std::vector<Restored> takeRestored() { return std::exchange (restored, {}); }
 
 private:
     struct Port
@@ -118,7 +124,7 @@ private:
     std::vector<Port> ports;
     std::vector<const float*> buffers; // one per port, filled by each block
     juce::BigInteger activeInputs, connected;
-    juce::StringArray notes;
+    std::vector<Restored> restored;
 
     std::atomic<juce::AudioIODeviceCallback*> callback { nullptr };
     std::atomic<bool> busy { false };

@@ -547,7 +547,7 @@ void RecorderSession::timerCallback()
 
 // Under the recorder's own JACK client an input is fed while its port has a
 // connection, and its port is named after the tracks on it; the connections
-// restored after the server's return go into the take's log.
+// made again to the tracks' ports go into the take's log.
 void RecorderSession::tendTheJackClient()
 {
     auto* jack = dynamic_cast<JackClientDevice*> (deviceManager.getCurrentAudioDevice());
@@ -575,9 +575,9 @@ void RecorderSession::tendTheJackClient()
 
     jack->nameInputs (titles);
 
-    for (const auto& note : jack->takeNotes())
-        if (isRecording())
-            record.note ("JACK: " + note);
+    for (const auto& made : jack->takeRestored())
+        if (isRecording() && titles[made.input].isNotEmpty())
+            record.note ("JACK: " + made.text);
 }
 
 TakeSettings RecorderSession::takeSettings() const
