@@ -11,7 +11,7 @@ packages=(
   libxrandr-dev libxrender-dev libgl-dev libpng-dev libjpeg-dev zlib1g-dev
   fonts-dejavu-core
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  jackd2 jack-capture
+  jackd2 jack-capture pipewire pipewire-bin pipewire-jack
   liblo-tools curl ffmpeg mediainfo sndfile-programs sox
   xvfb xdotool imagemagick x11-utils
   lintian fakeroot dpkg-dev iproute2 fuse3 libfuse3-dev

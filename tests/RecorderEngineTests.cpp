@@ -52,8 +52,12 @@ TEST (RecorderEngine, MetersFollowTheBallisticsOfTheDevicesRateAndBlockSize)
     EXPECT_NEAR (engine.getPPMLevel (0), 0.5f * std::pow (ppmDecay, 512.0f), 1e-6f);
     EXPECT_NEAR (engine.getVULevel (0), vuCoeff * vuAfterOne, 1e-7f);
 
-    // Peaks attack at once, and a zero-length block leaves the VU state alone.
+    // A block of another size (a JACK graph's new quantum) steps the VU by its
+    // own length; peaks attack at once; a zero-length block leaves the VU alone.
+    const float vuBeforeShortBlock = engine.getVULevel (0);
     feedConstant (engine, 2, 64, 0.9f);
+    const float shortCoeff = std::exp (64.0f / (48000.0f * -0.3f));
+    EXPECT_NEAR (engine.getVULevel (0), shortCoeff * vuBeforeShortBlock + (1.0f - shortCoeff) * 0.9f, 1e-6f);
     EXPECT_FLOAT_EQ (engine.getPPMLevel (1), 0.9f);
     const float vuBefore = engine.getVULevel (1);
     feedConstant (engine, 2, 0, 0.0f);

@@ -40,7 +40,9 @@ void TrackMeters::setBallistics (double rate, int blockSize)
 {
     const auto sr = (float) rate;
     ppmDecay = std::pow (10.0f, -ppmFallDb / (sr * 20.0f * ppmFallSeconds));
-    vuCoeff = std::exp ((float) blockSize / (sr * -vuIntegrationSeconds));
+    vuExponent = 1.0f / (sr * -vuIntegrationSeconds);
+    vuBlock = blockSize;
+    vuCoeff = std::exp ((float) blockSize * vuExponent);
 }
 
 void TrackMeters::resetLevels (int slot) noexcept
@@ -103,9 +105,16 @@ void TrackMeters::meter (int slot, const float* input, int numSamples) noexcept
     level.ppm.store (juce::jmax (peak, blockPeak), std::memory_order_relaxed);
     countOvers (level, input, numSamples, blockPeak);
 
-    // A zero-length block leaves the VU where it is.
+    // A zero-length block leaves the VU where it is. A JACK graph can change
+    // its block size while running: the VU's step follows.
     if (numSamples > 0)
     {
+        if (numSamples != vuBlock)
+        {
+            vuBlock = numSamples;
+            vuCoeff = std::exp ((float) numSamples * vuExponent);
+        }
+
         const float rms = std::sqrt (sumOfSquares (input, numSamples) / (float) numSamples);
         level.vuState = vuCoeff * level.vuState + (1.0f - vuCoeff) * rms;
         level.vu.store (level.vuState, std::memory_order_relaxed);

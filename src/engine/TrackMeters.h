@@ -20,7 +20,8 @@
     Threads and orders: meter() on the audio thread; levels are relaxed stores
     there and relaxed loads anywhere; the waveforms follow WaveformBuffer. The
     ballistics are set at the device's start and the resets made by the message
-    thread while the device is about to start or the slot is heard no more.
+    thread while the device is about to start or the slot is heard no more;
+    the audio thread alone follows a change of the block size.
 */
 class TrackMeters final
 {
@@ -74,6 +75,8 @@ private:
     std::array<Levels, slots> levels;
     std::array<std::unique_ptr<WaveformBuffer>, slots> waveforms;
     float ppmDecay = 0.9999f;
+    float vuExponent = -1.0f / (48000.0f * vuIntegrationSeconds); // per sample
+    int vuBlock = 0; // the block size vuCoeff is for (the audio thread's, once started)
     float vuCoeff = 0.9f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackMeters)

@@ -7,7 +7,9 @@
 // frame time, and is connected to DESTINATION_PREFIX + (k + 1), for example
 // Molvane:in_3, unless k + 1 is among the comma-separated SKIPPED numbers.
 // With MOLVANE_FEEDER_OVER=N, channel N (from 1) reaches full scale for the
-// first 10 ms of every second: an over. Plays silence until every connection
+// first 10 ms of every second: an over. With MOLVANE_FEEDER_COUNT set, the
+// frames are counted from the feeder's first block instead (PipeWire's frame
+// time jumps when the graph's quantum changes). Plays silence until every connection
 // is made, then prints "ready" and its process id, a line each, and runs until
 // SIGTERM or SIGINT, until the server goes away or until its parent is gone (a
 // stray feeder would share JACK's per-client semaphores with the next one).
@@ -31,10 +33,13 @@ std::atomic<bool> connected { false }; // silence until then, so that every port
 std::vector<jack_port_t*> ports;
 jack_client_t* client = nullptr;
 int overChannel = 0; // from 1; 0: none
+bool ownCount = false; // frames counted by the feeder, not JACK's frame time
+int64_t framesPlayed = 0;
 
 int process (jack_nframes_t nframes, void*)
 {
-    const auto frame = (int64_t) jack_last_frame_time (client);
+    const auto frame = ownCount ? framesPlayed : (int64_t) jack_last_frame_time (client);
+    framesPlayed += nframes;
     const bool playing = connected.load();
 
     for (size_t c = 0; c < ports.size(); ++c)
@@ -65,6 +70,8 @@ int main (int argc, char** argv)
 
     if (const char* over = std::getenv ("MOLVANE_FEEDER_OVER"))
         overChannel = std::atoi (over);
+
+    ownCount = std::getenv ("MOLVANE_FEEDER_COUNT") != nullptr;
 
     const std::string destination = argv[2];
 

@@ -29,13 +29,13 @@ void JackRig::stopFeeder()
     feederId = 0;
 }
 
-juce::String JackRig::open()
+juce::String JackRig::open (const juce::String& deviceName)
 {
     // Open the JACK device once: opening another device first and closing it
     // can leave a synchronous server waiting for the closed client.
     juce::XmlElement setup ("DEVICESETUP");
     setup.setAttribute ("deviceType", JackClientDevice::typeName);
-    setup.setAttribute ("audioInputDeviceName", "system");
+    setup.setAttribute ("audioInputDeviceName", deviceName);
     setup.setAttribute ("audioOutputDeviceName", "");
 
     if (auto error = deviceManager.initialise (RecorderEngine::maxTracks, 0, &setup, false); error.isNotEmpty())

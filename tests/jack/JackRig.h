@@ -15,8 +15,9 @@ public:
     JackRig();
     ~JackRig();
 
-    /** Opens the JACK device "system" with 128 inputs; the error, or empty. */
-    juce::String open();
+    /** Opens the JACK device of that name (the client whose capture ports
+        feed its inputs at first) with 128 inputs; the error, or empty. */
+    juce::String open (const juce::String& deviceName = "system");
 
     /** Starts the feeder on `channels` channels, connected to the inputs of the
         same numbers but the `skipped` ones ("2,5"), and waits until its signal
