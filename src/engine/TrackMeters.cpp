@@ -6,27 +6,57 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+ #include <immintrin.h>
+#endif
+
 namespace
 {
-// Eight running sums, so that the compiler can keep them in one vector register.
-float sumOfSquares (const float* x, int n) noexcept
+/** A run of samples' lowest and highest values (from 0: a column's extremes
+    start there) and the sum of their squares, read in one pass, four lanes
+    at a time where the processor has them. */
+struct Scan
 {
-    float partial[8] = {};
+    float low = 0.0f, high = 0.0f, squares = 0.0f;
+};
+
+Scan scan (const float* x, int n) noexcept
+{
+    Scan result;
     int j = 0;
 
-    for (; j + 8 <= n; j += 8)
-        for (int k = 0; k < 8; ++k)
-            partial[k] += x[j + k] * x[j + k];
+#if defined(__SSE2__)
+    auto low = _mm_setzero_ps(), high = low, squares = low;
 
-    float sum = 0.0f;
+    for (; j + 4 <= n; j += 4)
+    {
+        const auto v = _mm_loadu_ps (x + j);
+        low = _mm_min_ps (low, v);
+        high = _mm_max_ps (high, v);
+        squares = _mm_add_ps (squares, _mm_mul_ps (v, v));
+    }
+
+    alignas (16) float lanes[3][4];
+    _mm_store_ps (lanes[0], low);
+    _mm_store_ps (lanes[1], high);
+    _mm_store_ps (lanes[2], squares);
+
+    for (int k = 0; k < 4; ++k)
+    {
+        result.low = juce::jmin (result.low, lanes[0][k]);
+        result.high = juce::jmax (result.high, lanes[1][k]);
+        result.squares += lanes[2][k];
+    }
+#endif
 
     for (; j < n; ++j)
-        sum += x[j] * x[j];
+    {
+        result.low = juce::jmin (result.low, x[j]);
+        result.high = juce::jmax (result.high, x[j]);
+        result.squares += x[j] * x[j];
+    }
 
-    for (float p : partial)
-        sum += p;
-
-    return sum;
+    return result;
 }
 } // namespace
 
@@ -76,18 +106,20 @@ void TrackMeters::meter (int slot, const float* input, int numSamples) noexcept
     auto& level = levels[(size_t) slot];
     auto& wave = *waveforms[(size_t) slot];
 
-    // The block is scanned once per waveform column it touches; the column
-    // extremes also give the block's peak. Columns start from 0 on both sides.
+    // The block is scanned once, a waveform column at a time; the column
+    // extremes also give the block's peak, their squares its VU. Columns start
+    // from 0 on both sides.
     float peak = level.ppm.load (std::memory_order_relaxed) * std::pow (ppmDecay, (float) numSamples);
-    float blockPeak = 0.0f;
+    float blockPeak = 0.0f, blockSquares = 0.0f;
 
     for (int j = 0; j < numSamples;)
     {
         const int n = juce::jmin (numSamples - j, WaveformBuffer::samplesPerColumn - wave.bucketCount);
-        const auto range = juce::FloatVectorOperations::findMinAndMax (input + j, n);
-        wave.bucketHigh = juce::jmax (wave.bucketHigh, range.getEnd());
-        wave.bucketLow = juce::jmax (wave.bucketLow, -range.getStart());
-        blockPeak = juce::jmax (blockPeak, range.getEnd(), -range.getStart());
+        const auto range = scan (input + j, n);
+        wave.bucketHigh = juce::jmax (wave.bucketHigh, range.high);
+        wave.bucketLow = juce::jmax (wave.bucketLow, -range.low);
+        blockPeak = juce::jmax (blockPeak, range.high, -range.low);
+        blockSquares += range.squares;
         wave.bucketCount += n;
         j += n;
 
@@ -115,7 +147,7 @@ void TrackMeters::meter (int slot, const float* input, int numSamples) noexcept
             vuCoeff = std::exp ((float) numSamples * vuExponent);
         }
 
-        const float rms = std::sqrt (sumOfSquares (input, numSamples) / (float) numSamples);
+        const float rms = std::sqrt (blockSquares / (float) numSamples);
         level.vuState = vuCoeff * level.vuState + (1.0f - vuCoeff) * rms;
         level.vu.store (level.vuState, std::memory_order_relaxed);
     }
