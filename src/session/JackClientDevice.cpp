@@ -35,14 +35,17 @@ JackClientDevice::JackClientDevice (const juce::String& hardware, JackConnection
     jack_on_info_shutdown (client, shutdownCallback, this);
 }
 
+// The client goes before the async update is cancelled: until it is closed,
+// its notifications may trigger another. A server that ended leaves the
+// client for us to release.
 JackClientDevice::~JackClientDevice()
 {
     close();
-    cancelPendingUpdate();
 
-    // A server that ended leaves the client for us to release.
     if (client != nullptr)
         jack_client_close (client);
+
+    cancelPendingUpdate();
 }
 
 juce::StringArray JackClientDevice::getInputChannelNames()

@@ -15,9 +15,28 @@
 
 namespace
 {
-void forceQuantum (int frames)
+void setGraph (const juce::String& key, int value)
 {
-    runProgram ({ "pw-metadata", "-n", "settings", "0", "clock.force-quantum", juce::String (frames) });
+    runProgram ({ "pw-metadata", "-n", "settings", "0", key, juce::String (value) });
+}
+
+/** The engine on PipeWire's one JACK device (no hardware there), `tracks`
+    default tracks fed by the feeder, which counts its own frames: PipeWire's
+    frame time jumps when the quantum changes. */
+juce::String openWithFeeder (JackRig& rig, int tracks)
+{
+    JackClientType type;
+    type.scanForDevices();
+
+    if (type.getDeviceNames (true).isEmpty())
+        return "no JACK server answers";
+
+    if (auto error = rig.open (type.getDeviceNames (true)[0]); error.isNotEmpty())
+        return error;
+
+    rig.engine.loadProject (ProjectDef::makeDefault (tracks));
+    ::setenv ("MOLVANE_FEEDER_COUNT", "1", 1);
+    return rig.startFeeder (MOLVANE_JACK_FEEDER, tracks) ? juce::String() : "no signal from the feeder";
 }
 } // namespace
 
@@ -26,20 +45,10 @@ void forceQuantum (int frames)
 // twice, no device stop.
 TEST (PipeWireJack, ATakeOf128TracksIsBitExactAcrossQuantumChanges)
 {
-    JackClientType type;
-    type.scanForDevices();
-    ASSERT_FALSE (type.getDeviceNames (true).isEmpty()) << "no JACK server answers";
-
     TempFolder temp;
     JackRig rig;
-    const auto error = rig.open (type.getDeviceNames (true)[0]);
-    ASSERT_TRUE (error.isEmpty()) << error;
+    ASSERT_EQ (openWithFeeder (rig, 128), juce::String());
     auto& engine = rig.engine;
-    engine.loadProject (ProjectDef::makeDefault (128));
-
-    // PipeWire's frame time jumps at a quantum change: the feeder counts its own.
-    ::setenv ("MOLVANE_FEEDER_COUNT", "1", 1);
-    ASSERT_TRUE (rig.startFeeder (MOLVANE_JACK_FEEDER, 128)) << "no signal from the feeder";
 
     auto* device = rig.deviceManager.getCurrentAudioDevice();
     const auto blockOf = [&] (int frames)
@@ -48,13 +57,13 @@ TEST (PipeWireJack, ATakeOf128TracksIsBitExactAcrossQuantumChanges)
 
     engine.startRecording ({ temp.get(), "PipeWire" });
     pump (1500);
-    forceQuantum (256);
+    setGraph ("clock.force-quantum", 256);
     EXPECT_TRUE (blockOf (256));
     pump (1500);
-    forceQuantum (2048);
+    setGraph ("clock.force-quantum", 2048);
     EXPECT_TRUE (blockOf (2048));
     pump (1500);
-    forceQuantum (0);
+    setGraph ("clock.force-quantum", 0);
     pump (500);
     engine.stopRecording();
     engine.waitUntilFinished();
@@ -64,4 +73,23 @@ TEST (PipeWireJack, ATakeOf128TracksIsBitExactAcrossQuantumChanges)
     juce::String problem;
     const auto samples = checkTake (temp.get(), 128, problem);
     EXPECT_GT (samples, 48000 * 4) << problem;
+}
+
+// The graph's rate changed during a take: the take ends there, as it does when
+// any device comes back at another rate, and the next one records at the new
+// rate.
+TEST (PipeWireJack, ARateChangeEndsTheTake)
+{
+    TempFolder temp;
+    JackRig rig;
+    ASSERT_EQ (openWithFeeder (rig, 2), juce::String());
+    auto& engine = rig.engine;
+
+    engine.startRecording ({ temp.get(), "Rate" });
+    pump (1000);
+    setGraph ("clock.force-rate", 44100);
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return ! engine.isRecording(); }));
+    EXPECT_EQ (engine.getSampleRate(), 44100.0);
+    setGraph ("clock.force-rate", 0);
 }
