@@ -25,27 +25,15 @@ InputSurvey::~InputSurvey()
     deviceManager.removeChangeListener (this);
 }
 
-// A JACK server not there is asked again now and then; one that answers
-// tells of every change of ports and connections.
+// The recorder's JACK client tells of every change of ports and connections.
 bool InputSurvey::poll()
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    auto* device = deviceManager.getCurrentAudioDevice();
-    const bool underJack = dynamic_cast<JackClientDevice*> (device) != nullptr;
-    const auto now = juce::Time::getMillisecondCounterHiRes();
     bool changed = std::exchange (deviceChanged, false);
 
-    if (! underJack)
-        jack.reset();
-    else if ((jack == nullptr || ! jack->isOpen()) && now - lastJackAttemptMs >= reconnectMs)
-    {
-        lastJackAttemptMs = now;
-        jack = std::make_unique<JackPortNames>();
-    }
-
-    if (jack != nullptr && jack->takeChange())
-        changed = true;
+    if (auto* jack = dynamic_cast<JackClientDevice*> (deviceManager.getCurrentAudioDevice()))
+        changed = std::exchange (graphVersion, jack->graphVersion()) != jack->graphVersion() || changed;
 
     if (! changed)
         return false;
@@ -72,9 +60,9 @@ std::vector<InputSurvey::Input> InputSurvey::readInputs()
     {
         Input input { names[k], {}, {} };
 
-        if (auto* ours = dynamic_cast<JackClientDevice*> (device); ours != nullptr && jack != nullptr && jack->isOpen())
+        if (auto* jack = dynamic_cast<JackClientDevice*> (device))
         {
-            input.feeders = jack->connectionsOf (ours->portNameOf (k));
+            input.feeders = jack->sourcesOf (k);
 
             if (input.feeders.size() == 1)
                 input.alias = jack->aliasOf (input.feeders[0]);

@@ -2,8 +2,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "JackPortNames.h"
-
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <array>
@@ -31,7 +29,6 @@ public:
     static constexpr int maxInputs = 128;
     static constexpr float signalLevel = 0.001f; // -60 dBFS: above the noise of an unused input
     static constexpr double heardSeconds = 0.3; // a light stays lit this long after a signal
-    static constexpr double reconnectMs = 2000.0; // a JACK server that went away is asked again
 
     struct Input
     {
@@ -71,10 +68,9 @@ private:
     std::vector<Input> readInputs();
 
     juce::AudioDeviceManager& deviceManager;
-    std::unique_ptr<JackPortNames> jack; // while the device is a JACK one
     std::vector<Input> inputs;
     bool deviceChanged = true;
-    double lastJackAttemptMs = 0.0;
+    int graphVersion = -1; // of the recorder's JACK client, when read
 
     std::array<int, maxInputs> channelOf {}; // the device's channel of each active input, in order
     std::atomic<juce::int64> samplesSeen { 0 };

@@ -208,13 +208,48 @@ void JackClientDevice::setTitle (Port& port, const juce::String& title)
     port.title = title;
 }
 
-juce::String JackClientDevice::portNameOf (int input) const
+const JackClientDevice::Port* JackClientDevice::portOf (int input) const
 {
     for (const auto& port : ports)
         if (port.input == input)
-            return juce::String::fromUTF8 (jack_port_name (port.port));
+            return &port;
 
-    return {};
+    return nullptr;
+}
+
+juce::StringArray JackClientDevice::connectionsOf (const Port& port) const
+{
+    juce::StringArray sources;
+
+    if (const char** names = jack_port_get_connections (port.port))
+    {
+        for (auto** source = names; *source != nullptr; ++source)
+            sources.add (juce::String::fromUTF8 (*source));
+
+        jack_free (names);
+    }
+
+    return sources;
+}
+
+juce::StringArray JackClientDevice::sourcesOf (int input) const
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    const auto* port = deviceIsOpen && ! serverGone.load() ? portOf (input) : nullptr;
+    return port != nullptr ? connectionsOf (*port) : juce::StringArray();
+}
+
+juce::String JackClientDevice::aliasOf (const juce::String& port) const
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    auto* found = deviceIsOpen && ! serverGone.load() ? jack_port_by_name (client, port.toRawUTF8()) : nullptr;
+
+    if (found == nullptr)
+        return {};
+
+    std::vector<char> first ((size_t) jack_port_name_size()), second ((size_t) jack_port_name_size());
+    char* aliases[] = { first.data(), second.data() };
+    return jack_port_get_aliases (found, aliases) > 0 ? juce::String::fromUTF8 (aliases[0]) : juce::String();
 }
 
 //==============================================================================
@@ -258,15 +293,7 @@ void JackClientDevice::readConnections()
 
     for (const auto& port : ports)
     {
-        juce::StringArray sources;
-
-        if (const char** names = jack_port_get_connections (port.port))
-        {
-            for (auto** source = names; *source != nullptr; ++source)
-                sources.add (juce::String::fromUTF8 (*source));
-
-            jack_free (names);
-        }
+        const auto sources = connectionsOf (port);
 
         juce::StringArray vanished;
 
@@ -281,6 +308,7 @@ void JackClientDevice::readConnections()
     }
 
     connected = now;
+    ++graphReads;
 }
 
 juce::StringArray JackClientDevice::hardwareCaptures() const

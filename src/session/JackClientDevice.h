@@ -20,8 +20,8 @@
     and their sources do.
 
     Threads:
-    - the AudioIODevice calls, nameInputs, connectedInputs, takeRestored: the
-      message thread (as JUCE's device manager calls a device).
+    - the AudioIODevice calls and the recorder's own (names, connections,
+      sources, aliases): the message thread (as JUCE's device manager calls a device).
     - process: JACK's process thread. It reads `callback` and marks `busy`
       (both sequentially consistent: start and stop swap the callback, then
       wait until a block that may hold the old one is done), and reads the
@@ -77,8 +77,15 @@ public:
         pretty name. Only the changed ones are told to the server. */
     void nameInputs (const juce::StringArray& titles);
 
-    /** The full name of an input's port ("Molvane:in_3"), or empty. */
-    juce::String portNameOf (int input) const;
+    /** The ports connected to an input's port ("system:capture_3"). */
+    juce::StringArray sourcesOf (int input) const;
+
+    /** A port's first alias (the hardware's own name for it), or empty. */
+    juce::String aliasOf (const juce::String& port) const;
+
+    /** Counts the changes of ports and connections read so far: a reader
+        that saw another count reads them again. */
+    int graphVersion() const noexcept { return graphReads; }
 
     /** A connection made again, for the take's log. */
     struct Restored
@@ -113,6 +120,8 @@ private:
     void connectRemembered();
     void restoreWaiting (const Port& port);
     void readConnections();
+    const Port* portOf (int input) const;
+    juce::StringArray connectionsOf (const Port& port) const;
     juce::StringArray hardwareCaptures() const;
     void setTitle (Port& port, const juce::String& title);
 
@@ -124,6 +133,7 @@ private:
     std::vector<Port> ports;
     std::vector<const float*> buffers; // one per port, filled by each block
     juce::BigInteger activeInputs, connected;
+    int graphReads = 0;
     std::vector<Restored> restored;
 
     std::atomic<juce::AudioIODeviceCallback*> callback { nullptr };
