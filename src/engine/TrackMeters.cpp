@@ -7,7 +7,7 @@
 #include <cmath>
 
 #if defined(__SSE2__)
- #include <immintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace
