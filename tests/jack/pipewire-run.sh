@@ -19,4 +19,6 @@ for _ in $(seq 50); do
 done
 pw-jack jack_lsp >/dev/null 2>&1 || { echo "PipeWire did not start:" >&2; cat "$runtime/pipewire.log" >&2; exit 1; }
 
+# Under LeakSanitizer, what PipeWire's JACK library itself leaks is not ours.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(cd "$(dirname "$0")" && pwd)/pipewire-lsan.supp"
 pw-jack "$@"
