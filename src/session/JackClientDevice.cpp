@@ -396,7 +396,7 @@ int JackClientDevice::rateCallback (jack_nframes_t rate, void* self)
 {
     auto* device = static_cast<JackClientDevice*> (self);
 
-    if ((double) rate != device->sampleRate.exchange ((double) rate, std::memory_order_relaxed))
+    if (juce::roundToInt (device->sampleRate.exchange ((double) rate, std::memory_order_relaxed)) != (int) rate)
     {
         device->rateChanged.store (true);
         device->triggerAsyncUpdate();
