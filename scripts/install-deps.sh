@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config ninja-build clang-format
   juce-modules-source
-  libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
+  libasound2-dev libjack-jackd2-dev libltc-dev libfreetype-dev libfontconfig1-dev
   libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev
   libxrandr-dev libxrender-dev libgl-dev libpng-dev libjpeg-dev zlib1g-dev
   fonts-dejavu-core
