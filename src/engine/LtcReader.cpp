@@ -208,11 +208,21 @@ void LtcReader::takeFrames (int rate)
         if (frame < 0)
             continue;
 
+        const auto previous = lastFrame;
         const Anchor anchor { frame, found.off_start, rateOf (labels, frame, found.off_start, length, rate), rate };
-        lastFrameEnd = found.off_end;
 
+        // The first frame after silence or a jump is placed less surely (the
+        // decoder's bit clock is still settling): it counts once the next one
+        // follows it, or repeats it (a stopped generator holds its frame).
+        const bool repeated = previous && previous->frame == frame && previous->rate.nominal == nominal;
+
+        if (! continued && ! repeated)
+            continue;
+
+        lastFrameEnd = found.off_end;
         const std::scoped_lock locked (lock);
         state.last = anchor;
+        state.running = continued;
         state.rateMeasured = nominal == 25 || dropFrame || measuredPullDown.has_value();
     }
 }
@@ -224,6 +234,8 @@ TimecodeRate LtcReader::rateOf (TimecodeRate labels, juce::int64 frame, juce::in
 {
     const bool continues = runStart && runStart->rate.nominal == labels.nominal && lastFrame && (lastFrame->frame + 1) % labels.framesPerDay() == frame
                            && std::abs (position - lastFrame->position - length) < length / 4;
+
+    continued = continues;
 
     if (! continues)
     {

@@ -60,6 +60,7 @@ public:
     {
         bool enabled = false; // an input is read
         bool present = false; // a frame ended within lostAfterSeconds of what was read
+        bool running = false; // the last frame followed the one before (a stopped generator repeats one)
         bool rateMeasured = false; // 23.976 and 29.97 told from 24 and 30 by the frames' length
         std::optional<Anchor> last; // the last frame, kept while LTC is gone
         juce::int64 readTo = 0; // on the clock
@@ -114,6 +115,7 @@ private:
     juce::int64 lastFrameEnd = 0;
     std::optional<Anchor> runStart, lastFrame; // the first and the last frame of the run of consecutive frames
     std::optional<bool> measuredPullDown; // what the last runs at this nominal rate measured
+    bool continued = false; // the last frame continued its run
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LtcReader)
 };

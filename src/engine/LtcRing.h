@@ -20,7 +20,7 @@ class LtcRing final
 {
 public:
     static constexpr int capacity = 1 << 17; // 2.7 s at 48 kHz
-    static constexpr int largestBlock = 8192;
+    static constexpr int largestBlock = 16384; // a device's largest block, or more
     static constexpr int usable = capacity - largestBlock; // what a reader may still read behind the clock
 
     LtcRing() : samples ((size_t) capacity, 0.0f) {}

@@ -40,6 +40,18 @@ void RecorderEngine::loadProject (const ProjectDef& project)
 
     frameRate = project.frameRate;
     historyRestart.store (true); // the tracks may hear other inputs now
+    readTimecodeFrom (project);
+}
+
+void RecorderEngine::readTimecodeFrom (const ProjectDef& project)
+{
+    const bool reads = project.timeReference == ProjectDef::TimeReference::ltc;
+    ltcInput.store (reads ? project.ltcInput : -1);
+
+    if (reads)
+        ltcReader.enable ((int) getSampleRate(), TimecodeRate::fromName (project.frameRate));
+    else
+        ltcReader.disable();
 }
 
 void RecorderEngine::setArmed (int slot, bool shouldBeArmed)
@@ -272,6 +284,7 @@ void RecorderEngine::resetRings (int count, bool mirrored)
 // The history ends where the rings begin once the block in flight is in.
 void RecorderEngine::startCapturing (bool mirrored)
 {
+    captureStartClock.store (-1);
     samplesRecorded.store (0);
     interruptions.store (0);
     interruptionSilence.store (0);
@@ -321,6 +334,8 @@ void RecorderEngine::describeTake (const TakeSettings& settings, bool mirrored, 
     if (settings.timeReference == ProjectDef::TimeReference::timeOfDay)
         take.timeReferenceOrigin = samplesSinceMidnight (take.started, take.sampleRate);
 
+    stampFromTimecode (settings.timeReference);
+
     juce::Array<juce::File> folders { settings.folder };
 
     if (mirrored)
@@ -332,6 +347,52 @@ void RecorderEngine::describeTake (const TakeSettings& settings, bool mirrored, 
 
     for (int i = 0; i < count; ++i)
         take.tracks.push_back ({ i, armed[i], takeNames.tracks[i], trackNames[i], trackTable.inputChannelOf (i), &output.rings().ring (i), &output.rings().gaps (i) });
+}
+
+// The take's first sample on the clock, then the timecode there: from the
+// last frame read (heard now, or counted on from before), else the time of
+// day. Its rate is the timecode's, whatever the project says.
+void RecorderEngine::stampFromTimecode (const ProjectDef::TimeReference reference)
+{
+    timecodeSource = TimecodeSource::none;
+
+    if (reference != ProjectDef::TimeReference::ltc)
+        return;
+
+    takeClockStart = waitForCaptureStart() - take.preRecordSamples;
+    const auto reading = ltcReader.reading();
+
+    if (reading.last && reading.last->sampleRate == take.sampleRate)
+    {
+        take.timeReferenceOrigin = reading.last->samplesSinceMidnightAt (takeClockStart);
+        take.timecode = reading.last->rate;
+        timecodeSource = reading.present ? TimecodeSource::ltc : TimecodeSource::freeRunning;
+    }
+    else
+    {
+        take.timeReferenceOrigin = samplesSinceMidnight (take.started, take.sampleRate);
+        take.timecode = TimecodeRate::fromName (take.frameRate).value_or (TimecodeRate {});
+        timecodeSource = TimecodeSource::computerClock;
+    }
+
+    take.frameRate = take.timecode->name();
+}
+
+// The first block that records, once it has begun (a block lasts far less
+// than lastBlockWaitMs); without a running device, the clock now.
+juce::int64 RecorderEngine::waitForCaptureStart() const
+{
+    for (int waited = 0; captureStartClock.load() < 0 && deviceRunning.load() && waited < lastBlockWaitMs; ++waited)
+        juce::Thread::sleep (1);
+
+    const auto start = captureStartClock.load();
+    return start >= 0 ? start : clock.load();
+}
+
+juce::int64 RecorderEngine::takeTimeReferenceAt (juce::int64 clockPosition) const
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    return take.timeReferenceOrigin + clockPosition - takeClockStart + interruptionSilence.load();
 }
 
 std::optional<TakeMarker> RecorderEngine::addMarker (const juce::String& name)
@@ -484,6 +545,20 @@ void RecorderEngine::audioDeviceIOCallbackWithContext (const float* const* input
     // One reading for the whole block: every track takes this block, or none does,
     // so the files of a take start and end on the same sample.
     const bool isRecording = recording.load();
+    const auto blockStart = clock.load (std::memory_order_relaxed); // its only writer
+
+    if (isRecording && ! lastBlockRecorded)
+        captureStartClock.store (blockStart);
+
+    lastBlockRecorded = isRecording;
+
+    // The timecode input is read whether or not a track records it; one the
+    // device does not deliver reads as silence.
+    if (const int input = ltcInput.load (std::memory_order_relaxed); input >= 0)
+    {
+        const int packed = trackTable.packedIndexOf (input);
+        ltcRing.write (blockStart, packed >= 0 && packed < numInputChannels ? inputChannelData[packed] : nullptr, juce::jmin (numSamples, LtcRing::largestBlock));
+    }
 
     // Between takes every track's input also goes into the pre-record history
     // (silence for a track without input), unless a take still reads it.
@@ -531,6 +606,7 @@ void RecorderEngine::audioDeviceIOCallbackWithContext (const float* const* input
 
     historyKept = keepHistory;
 
+    clock.store (blockStart + numSamples, std::memory_order_release);
     callbackActive.store (false, std::memory_order_release);
 }
 
@@ -556,6 +632,11 @@ void RecorderEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
 
     const int blockSize = device->getCurrentBufferSizeSamples();
     meters.setBallistics (rate, blockSize);
+
+    // The timecode counts the time without a device as time: a take's free-running goes on across it.
+    const auto stoppedAt = lastStopMs.exchange (0.0);
+    const auto stoppedFor = stoppedAt > 0.0 ? (juce::Time::getMillisecondCounterHiRes() - stoppedAt) / 1000.0 : 0.0;
+    ltcReader.deviceRestarted (clock.load(), (juce::int64) std::llround (stoppedFor * rate), juce::roundToInt (rate));
 
     if (resuming)
         fillTheDeviceGap (blockSize);
@@ -595,6 +676,7 @@ int RecorderEngine::deviceXRuns() const
 void RecorderEngine::audioDeviceStopped()
 {
     runningDevice.store (nullptr);
+    lastStopMs.store (juce::Time::getMillisecondCounterHiRes());
 
     if (! deviceRunning.exchange (false) || ! recording.load())
         return;

@@ -4,6 +4,8 @@
 
 #include "Destination.h"
 #include "DropGapQueue.h"
+#include "LtcReader.h"
+#include "LtcRing.h"
 #include "PreRecordHistory.h"
 #include "TakeDescription.h"
 #include "TakeSettings.h"
@@ -168,6 +170,27 @@ public:
     /** Samples at `rate` from the local midnight before `time` to it, by the clock. */
     static juce::int64 samplesSinceMidnight (const juce::Time& time, int rate);
 
+    /** Where a take stamped from LTC took its time reference from. */
+    enum class TimecodeSource
+    {
+        none, // not stamped from LTC
+        ltc, // the frames on the input at the take's start
+        freeRunning, // the last frame heard before, counted on by the clock
+        computerClock // no frame heard since the device started: the time of day
+    };
+
+    // Message thread: the running or last take's source, and its time
+    // reference at a place on the engine's clock (the take's own count,
+    // with any device gaps, not the timecode now).
+    TimecodeSource takeTimecodeSource() const noexcept { return timecodeSource; }
+    juce::int64 takeTimeReferenceAt (juce::int64 clockPosition) const;
+
+    /** Any thread: the timecode found on the project's LTC input. */
+    LtcReader::Reading timecodeReading() const { return ltcReader.reading(); }
+
+    /** Any thread: samples the callback has taken since this engine was made. */
+    juce::int64 clockNow() const noexcept { return clock.load (std::memory_order_acquire); }
+
     /** Called on the message thread when the device stopped or failed during a
         take. The take stays open; when a device starts again at the same rate
         it goes on, the time between in its files as silence (onDeviceResumed,
@@ -260,6 +283,9 @@ private:
     void waitForBlockInFlight() const;
     void useHistory (int seconds, double rate);
     void fillTheDeviceGap (int blockSize);
+    void readTimecodeFrom (const ProjectDef& project);
+    void stampFromTimecode (const ProjectDef::TimeReference reference);
+    juce::int64 waitForCaptureStart() const;
     void handleAsyncUpdate() override;
     std::vector<const Destination*> destinations() const; // the output's and the mirror's
     std::vector<Destination*> destinations();
@@ -288,6 +314,22 @@ private:
     std::atomic<bool> historyRestart { false }; // the message thread asks the callback to begin it anew
     bool historyKept = false; // audio thread: the last block went into the history
     TakeDescription take; // a copy of the last take's description; message thread
+
+    // Timecode. The clock counts the samples of every block the callback
+    // takes (its only writer; release, so that the LTC ring's samples
+    // before it are seen with it); the callback writes the LTC input into
+    // the ring at the clock, and the clock where the first block of a take
+    // began into captureStartClock (reset to -1 by the message thread
+    // before `recording`).
+    std::atomic<juce::int64> clock { 0 };
+    std::atomic<juce::int64> captureStartClock { -1 };
+    std::atomic<int> ltcInput { -1 }; // the hardware input read as LTC; -1: none (message thread writes)
+    bool lastBlockRecorded = false; // audio thread
+    std::atomic<double> lastStopMs { 0.0 }; // monotonic time of the last device stop (any thread)
+    LtcRing ltcRing;
+    LtcReader ltcReader { ltcRing, clock };
+    juce::int64 takeClockStart = 0; // message thread: the clock at the take's first sample (pre-record included)
+    TimecodeSource timecodeSource = TimecodeSource::none; // message thread
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RecorderEngine)
 };

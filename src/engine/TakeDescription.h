@@ -6,6 +6,7 @@
 #include "FileNames.h"
 #include "MarkerList.h"
 #include "PreRecordHistory.h"
+#include "TimecodeRate.h"
 #include "TrackRingBuffer.h"
 
 #include <memory>
@@ -44,6 +45,7 @@ struct TakeDescription
     int splitMinutes = 0; // 0: one file per track
     juce::Time started; // when the take's first sample was captured (before REC with pre-record), by the wall clock
     juce::int64 timeReferenceOrigin = 0; // the time reference of the take's first sample
+    std::optional<TimecodeRate> timecode; // stamped from LTC: the timecode's rate (frameRate names it too)
     juce::String fileUidSeed; // each file's iXML FILE_UID comes from it and the file's name, the same in the mirror
     std::shared_ptr<MarkerList> markers;
     std::shared_ptr<PreRecordHistory> history; // what came before REC; kept while the take is written
@@ -57,10 +59,19 @@ struct TakeDescription
         return takeStem + FileNames::partSuffix (part, splitMinutes >= 1) + "_" + track.fileName + ".wav";
     }
 
-    /** What every file's bext description (and iXML note) says of the take. */
-    juce::String description() const
+    /** What a file's bext description (and iXML note) says of the take; a take
+        stamped from LTC adds the timecode of the file's first sample, whose
+        time reference that is. */
+    juce::String description (juce::int64 timeReference) const
     {
-        return "Molvane session: " + sessionName + " | Frame rate: " + frameRate + " fps";
+        const auto said = "Molvane session: " + sessionName + " | Frame rate: " + frameRate + " fps";
+        return timecode ? said + " | Timecode: " + startTimecode (timeReference) : said;
+    }
+
+    /** The label of the frame a time reference lies in (a take stamped from LTC). */
+    juce::String startTimecode (juce::int64 timeReference) const
+    {
+        return timecode ? timecode->label (timecode->frameAt (timeReference, sampleRate)) : juce::String();
     }
 
     /** Samples per part, or 0 when not splitting. */

@@ -367,7 +367,7 @@ std::unique_ptr<WavFile> TrackFileWriter::createFile (const juce::File& target) 
     const auto now = take.started + juce::RelativeTime::seconds ((double) timeline / juce::jmax (1, take.sampleRate));
     const auto timeReference = take.timeReferenceOrigin + timeline;
 
-    const auto metadata = BextFields::of (take.description(), take.sessionName, now, timeReference, take.sampleRate, take.frameRate);
+    const auto metadata = BextFields::of (take.description (timeReference), take.sessionName, now, timeReference, take.sampleRate, take.frameRate);
     auto created = std::make_unique<WavFile> (target, (double) take.sampleRate, metadata);
 
     return created->openedOk() ? std::move (created) : nullptr;

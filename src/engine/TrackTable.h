@@ -65,6 +65,10 @@ public:
     /** Where a slot's input lies among the delivered ones, or -1. */
     int packedInputOf (int slot) const noexcept;
 
+    /** Where a hardware input lies among the delivered ones, or -1 (also
+        for one out of range). The audio thread, like packedInputOf. */
+    int packedIndexOf (int input) const noexcept { return input >= 0 && input < maxInputChannels ? packedIndices[(size_t) input] : -1; }
+
     /** Inputs the device delivers that nothing feeds (a JACK port without
         a connection): their tracks have no input. Message thread. */
     void setUnfedInputs (const juce::BigInteger& inputs) { unfedInputs = inputs; }

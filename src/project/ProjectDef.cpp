@@ -7,6 +7,8 @@ namespace
 {
 constexpr const char* timeReferenceKey = "timeReference";
 constexpr const char* timeOfDayValue = "timeOfDay";
+constexpr const char* ltcValue = "ltc";
+constexpr const char* ltcInputKey = "ltcInput";
 constexpr const char* numberedFileNamesKey = "numberedFileNames";
 } // namespace
 
@@ -43,6 +45,12 @@ juce::String ProjectDef::toJsonText() const
     // without it stays as it was.
     if (timeReference == TimeReference::timeOfDay)
         root->setProperty (timeReferenceKey, timeOfDayValue);
+
+    if (timeReference == TimeReference::ltc)
+    {
+        root->setProperty (timeReferenceKey, ltcValue);
+        root->setProperty (ltcInputKey, ltcInput);
+    }
 
     if (numberedFileNames)
         root->setProperty (numberedFileNamesKey, true);
@@ -102,7 +110,10 @@ bool ProjectDef::loadFromJsonText (const juce::String& text)
     if (frameRate.isEmpty())
         frameRate = defaultFrameRate;
 
-    timeReference = root[timeReferenceKey].toString() == timeOfDayValue ? TimeReference::timeOfDay : TimeReference::takeStart;
+    const auto reference = root[timeReferenceKey].toString();
+    timeReference = reference == timeOfDayValue ? TimeReference::timeOfDay : reference == ltcValue ? TimeReference::ltc
+                                                                                                   : TimeReference::takeStart;
+    ltcInput = juce::jmax (0, static_cast<int> (root[ltcInputKey])); // like a track's input, not range-checked here
     numberedFileNames = root[numberedFileNamesKey].isBool() && static_cast<bool> (root[numberedFileNamesKey]);
     tracks.clear();
 

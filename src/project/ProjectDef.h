@@ -16,12 +16,14 @@ struct ProjectDef
     /** The frame rate of a project that names none. */
     static constexpr const char* defaultFrameRate = "25";
 
-    /** Where the files' time reference counts from: the take's first sample, or
-        local midnight (so that editors line them up with time-of-day timecode). */
+    /** Where the files' time reference counts from: the take's first sample,
+        local midnight (so that editors line them up with time-of-day
+        timecode), or the midnight of the linear timecode on an input. */
     enum class TimeReference
     {
         takeStart,
-        timeOfDay
+        timeOfDay,
+        ltc
     };
 
     juce::String name { "NewProject" };
@@ -29,6 +31,7 @@ struct ProjectDef
     juce::String frameRate { defaultFrameRate }; // goes unchanged into the recording metadata
     std::vector<TrackDef> tracks;
     TimeReference timeReference = TimeReference::takeStart; // an optional member: absent means takeStart
+    int ltcInput = 0; // the hardware input (from 0) that carries the timecode; written with `ltc` alone
     bool numberedFileNames = false; // each track's file name begins with its number ("_01_Kick"), so editors sort them in track order; an optional member
     juce::File file; // where it was last loaded from or saved to
 
@@ -53,7 +56,7 @@ struct ProjectDef
     bool operator== (const ProjectDef& other) const
     {
         return name == other.name && sampleRate == other.sampleRate && frameRate == other.frameRate
-               && tracks == other.tracks && timeReference == other.timeReference && numberedFileNames == other.numberedFileNames && file == other.file;
+               && tracks == other.tracks && timeReference == other.timeReference && ltcInput == other.ltcInput && numberedFileNames == other.numberedFileNames && file == other.file;
     }
 
     bool operator!= (const ProjectDef& other) const { return ! operator== (other); }

@@ -106,6 +106,7 @@ void RecorderSession::loadProject (const ProjectDef& project)
     JUCE_ASSERT_MESSAGE_THREAD
 
     engine.loadProject (project);
+    timecode.projectLoaded (project);
     projectName = project.name;
     projectSampleRate = project.sampleRate;
     timeReference = project.timeReference;
@@ -387,6 +388,9 @@ CommandOutcome RecorderSession::startTake (Source source)
     if (sameDrive)
         warn (mirrorOnSameDrive);
 
+    if (const auto noTimecode = timecode.startWarning(); noTimecode.isNotEmpty())
+        warn (noTimecode);
+
     if (answer.outcome != StartAnswer::Outcome::refused)
     {
         const auto settings = takeSettings();
@@ -406,6 +410,10 @@ CommandOutcome RecorderSession::startTake (Source source)
             record.note (juce::String ("no mirror: ") + mirrorLeftOut->told);
         else if (sameDrive)
             record.note (juce::String ("warning: ") + mirrorOnSameDrive);
+
+        for (const auto& note : timecode.takeStarted())
+            record.note (note);
+
         tell (&Listener::transportChanged);
         tell (&Listener::markersChanged);
     }
@@ -536,6 +544,9 @@ void RecorderSession::timerCallback()
     if (isRecording() || finishWatched)
         record.poll (watchdog.isAudioMissing(), watchdog.xRunsInTake());
 
+    for (const auto& note : timecode.tick (isRecording()))
+        record.note (note);
+
     if (isDeviceLost())
         deviceKeeper.tick (now);
 
@@ -619,6 +630,8 @@ StatusText::SafetyInputs RecorderSession::safetyInputs() const
     inputs.interruptions = engine.deviceInterruptions();
     inputs.interruptionsLostNothing = engine.interruptionSilenceSamples() == 0 && ! inputs.deviceLost;
     inputs.diskStalled = diskWatch.isStalled();
+    inputs.noLtc = timecode.isMissing();
+    inputs.ltcRateMismatch = timecode.rateMismatch();
     inputs.preRecordSeconds = isRecording() && output.preRecordWaiting > 0 ? output.preRecordWaiting / juce::jmax (1.0, engine.getSampleRate()) : -1.0;
     return inputs;
 }
@@ -750,6 +763,8 @@ SessionSnapshot RecorderSession::makePicture() const
 
     for (int slot = 0; slot < engine.trackCount(); ++slot)
         picture.tracks.push_back ({ slot + 1, engine.getTrackName (slot), engine.inputChannelOf (slot), engine.isArmed (slot), engine.hasInput (slot), engine.getPPMLevel (slot), engine.oversOf (slot) });
+
+    picture.timecode = timecode.view();
 
     return picture;
 }

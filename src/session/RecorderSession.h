@@ -15,6 +15,7 @@
 #include "StartPolicy.h"
 #include "StatusText.h"
 #include "TakeRecord.h"
+#include "TimecodeWatch.h"
 #include "engine/LevelsView.h"
 #include "engine/RecorderEngine.h"
 
@@ -295,6 +296,7 @@ private:
     DriveMemory outputDrive, mirrorDrive; // the drives they were on
     bool locked = false;
     TakeRecord record { engine };
+    TimecodeWatch timecode { engine };
     bool finishWatched = false; // a stopped take whose end on disk is still to be told, or logged
     bool writtenTold = false; // of that take: takeWritten was told (the output folder has it)
     const MirrorAbsence* mirrorLeftOut = nullptr; // why the running or last take left out the chosen mirror

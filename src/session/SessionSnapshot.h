@@ -36,6 +36,15 @@ struct SessionSnapshot final
         int overs = 0; // since cleared (or since REC): runs at digital full scale
     };
 
+    /** The timecode readout beside the clock, when the project's time reference is LTC. */
+    struct Timecode
+    {
+        bool chosen = false; // the project's time reference is LTC
+        juce::String text; // "10:00:00:12"; "--:--:--:--" before any frame
+        juce::String state; // "LTC", "LTC STOPPED", "FREE RUN", "NO LTC"
+        juce::String rate; // "25 fps", "29.97 DF"; empty before any frame
+    };
+
     juce::int64 serial = 0; // grows by one with every picture
     juce::Time madeAt; // by the wall clock: the recorder's time of day
     Transport transport = Transport::stopped;
@@ -59,6 +68,7 @@ struct SessionSnapshot final
     int markerCount = 0;
     std::vector<TakeMarker> newestMarkers; // the take's last few, oldest first
     std::vector<Track> tracks;
+    Timecode timecode;
 
     bool isRecording() const noexcept { return transport == Transport::recording; }
 

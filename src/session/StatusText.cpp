@@ -119,6 +119,8 @@ std::vector<std::pair<juce::String, juce::Colour>> safetyConditions (const Safet
     const auto interrupted = "INTERRUPTED " + juce::String (in.interruptions);
     add (in.interruptions >= 1 && ! in.interruptionsLostNothing, interrupted, amber);
     add (in.xRuns >= 1, "XRUNS " + juce::String (in.xRuns), amber);
+    add (in.noLtc, "NO LTC", amber);
+    add (in.ltcRateMismatch.isNotEmpty(), in.ltcRateMismatch, amber);
     add (in.maxRingFill >= bufferWarningFill, "BUFFER " + juce::String ((int) std::lround (in.maxRingFill * 100.0f)) + "%", amber);
 
     if (const auto disk = diskRow (in.freeBytes, in.bytesPerSecond))

@@ -65,6 +65,8 @@ struct SafetyInputs
     bool writingAgain = false; // write errors were counted, and every track writes again
     bool interruptionsLostNothing = false; // the device came back each time before a block was missed
     juce::String outputDriveMissing {}; // the output folder's drive is not there: where it was mounted
+    bool noLtc = false; // the project's timecode is LTC and none is heard
+    juce::String ltcRateMismatch {}; // "LTC 25 FPS, PROJECT 29.97": the LTC heard runs at another rate than the project's
 };
 
 /** The most track numbers a condition names before "+n" stands for the rest. */
@@ -76,7 +78,8 @@ constexpr int namedTracksMost = 4;
     writes again), a stalled disk, drops, armed tracks without input and
     tracks that went over (each naming them: "OVER 3, 17, 97", the rest as
     "+n"), the disk still writing an ended take, interruptions that put
-    silence in, xruns, buffer, disk time left, the pre-record still on its
+    silence in, xruns, NO LTC and an LTC rate other than the project's,
+    buffer, disk time left, the pre-record still on its
     way to the disk, interruptions that lost nothing (information only),
     then the split part while recording. */
 std::vector<std::pair<juce::String, juce::Colour>> safetyConditions (const SafetyInputs& inputs);

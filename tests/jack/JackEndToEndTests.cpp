@@ -95,16 +95,6 @@ struct TransportWatch final : RecorderSession::Listener
     bool allOnMessageThread = true;
 };
 
-/** A session and its screen on the JACK device of the server that
-    JACK_DEFAULT_SERVER names. */
-struct JackSession
-{
-    JackRig rig;
-    const juce::String error { rig.open() };
-    RecorderSession session { rig.deviceManager };
-    RecorderComponent screen { session };
-};
-
 /** A JACK server of the test's own, made the default for JACK clients of this
     process while it lives, and stopped (SIGTERM) at the end at the latest. */
 struct PrivateServer

@@ -9,10 +9,16 @@
 // With MOLVANE_FEEDER_OVER=N, channel N (from 1) reaches full scale for the
 // first 10 ms of every second: an over. With MOLVANE_FEEDER_COUNT set, the
 // frames are counted from the feeder's first block instead (PipeWire's frame
-// time jumps when the graph's quantum changes). Plays silence until every connection
+// time jumps when the graph's quantum changes). With MOLVANE_FEEDER_LTC=
+// "N,RATE,HH:MM:SS:FF" (RATE: 23.976, 24, 25, 29.97, 29.97DF or 30), channel N
+// (from 1) carries linear timecode from that label, its frame k beginning k
+// frames' time after the feeder's first block, which the frames are then
+// counted from; SIGUSR1 silences it and brings it back, the generator running
+// on unheard, as one unplugged. Plays silence until every connection
 // is made, then prints "ready" and its process id, a line each, and runs until
 // SIGTERM or SIGINT, until the server goes away or until its parent is gone (a
 // stray feeder would share JACK's per-client semaphores with the next one).
+#include "support/LtcSignal.h"
 #include "support/TestSignal.h"
 
 #include <jack/jack.h>
@@ -21,6 +27,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -35,6 +42,28 @@ jack_client_t* client = nullptr;
 int overChannel = 0; // from 1; 0: none
 bool ownCount = false; // frames counted by the feeder, not JACK's frame time
 int64_t framesPlayed = 0;
+int ltcChannel = 0; // from 1; 0: none
+std::unique_ptr<LtcSignal> ltc;
+std::atomic<bool> ltcMuted { false };
+
+// "N,RATE,HH:MM:SS:FF" (or ";FF")
+void startLtc (const std::string& spec)
+{
+    int h = 0, m = 0, s = 0, f = 0;
+    char rate[16] {};
+
+    if (std::sscanf (spec.c_str(), "%d,%15[^,],%d:%d:%d%*[:;]%d", &ltcChannel, rate, &h, &m, &s, &f) != 6)
+    {
+        std::fprintf (stderr, "MOLVANE_FEEDER_LTC: %s\n", spec.c_str());
+        std::exit (2);
+    }
+
+    const std::string name = rate;
+    const int nominal = name.rfind ("23", 0) == 0 || name == "24" ? 24 : name == "25" ? 25
+                                                                                      : 30;
+    const bool pulledDown = name.find ('.') != std::string::npos;
+    ltc = std::make_unique<LtcSignal> (48000, nominal, pulledDown, name == "29.97DF", h, m, s, f);
+}
 
 int process (jack_nframes_t nframes, void*)
 {
@@ -45,6 +74,12 @@ int process (jack_nframes_t nframes, void*)
     for (size_t c = 0; c < ports.size(); ++c)
     {
         auto* out = static_cast<float*> (jack_port_get_buffer (ports[c], nframes));
+
+        if ((int) c + 1 == ltcChannel)
+        {
+            ltc->next (out, (int) nframes, ltcMuted.load() || ! playing);
+            continue;
+        }
 
         for (jack_nframes_t j = 0; j < nframes; ++j)
             out[j] = ! playing ? 0.0f : (int) c + 1 == overChannel && (frame + j) % 48000 < 480 ? 1.0f
@@ -73,12 +108,20 @@ int main (int argc, char** argv)
 
     ownCount = std::getenv ("MOLVANE_FEEDER_COUNT") != nullptr;
 
+    if (const char* spec = std::getenv ("MOLVANE_FEEDER_LTC"))
+    {
+        startLtc (spec);
+        ownCount = true;
+    }
+
     const std::string destination = argv[2];
 
     std::signal (SIGTERM, [] (int)
                  { quit = true; });
     std::signal (SIGINT, [] (int)
                  { quit = true; });
+    std::signal (SIGUSR1, [] (int)
+                 { ltcMuted = ! ltcMuted.load(); });
 
     const auto parent = getppid();
     client = jack_client_open (name.c_str(), (jack_options_t) (JackNoStartServer | JackUseExactName), nullptr);

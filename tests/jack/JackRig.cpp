@@ -29,6 +29,12 @@ void JackRig::stopFeeder()
     feederId = 0;
 }
 
+void JackRig::signalFeeder (int signal)
+{
+    if (feeder != nullptr && feederId > 0)
+        ::kill (feederId, signal);
+}
+
 juce::String JackRig::open (const juce::String& deviceName)
 {
     // Open the JACK device once: opening another device first and closing it

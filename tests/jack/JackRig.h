@@ -4,6 +4,8 @@
 
 #include "engine/RecorderEngine.h"
 #include "session/RecorderDeviceManager.h"
+#include "session/RecorderSession.h"
+#include "ui/RecorderComponent.h"
 
 /** An engine registered with the recorder's JACK client on the running server
     (chosen by JACK_DEFAULT_SERVER), and our feeder client playing the test
@@ -18,6 +20,9 @@ public:
     /** Opens the JACK device of that name (the client whose capture ports
         feed its inputs at first) with 128 inputs; the error, or empty. */
     juce::String open (const juce::String& deviceName = "system");
+
+    /** Sends the feeder a signal (SIGUSR1: its timecode silenced or back). */
+    void signalFeeder (int signal);
 
     /** Starts the feeder on `channels` channels, connected to the inputs of the
         same numbers but the `skipped` ones ("2,5"), and waits until its signal
@@ -35,4 +40,14 @@ private:
     int feederId = 0; // its process id
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (JackRig)
+};
+
+/** A session and its screen on the JACK device of the server that
+    JACK_DEFAULT_SERVER names. */
+struct JackSession
+{
+    JackRig rig;
+    const juce::String error { rig.open() };
+    RecorderSession session { rig.deviceManager };
+    RecorderComponent screen { session };
 };

@@ -41,7 +41,7 @@ juce::MemoryBlock IxmlChunk::make (const TakeDescription& take, const TakeDescri
     addText (root, "IXML_VERSION", version);
     addText (root, "PROJECT", take.sessionName);
     addText (root, "TAKE", take.takeStem);
-    addText (root, "NOTE", take.description());
+    addText (root, "NOTE", take.description (timeReference));
     // Unique to the file, and the same in the mirror's copy of it.
     addText (root, "FILE_UID", juce::MD5 ((take.fileUidSeed + "/" + fileName).toUTF8()).toHexString().toUpperCase());
 
@@ -50,7 +50,7 @@ juce::MemoryBlock IxmlChunk::make (const TakeDescription& take, const TakeDescri
     addText (speed, "MASTER_SPEED", rate);
     addText (speed, "CURRENT_SPEED", rate);
     addText (speed, "TIMECODE_RATE", rate);
-    addText (speed, "TIMECODE_FLAG", "NDF");
+    addText (speed, "TIMECODE_FLAG", take.timecode ? take.timecode->flag() : juce::String ("NDF"));
     addText (speed, "FILE_SAMPLE_RATE", juce::String (take.sampleRate));
     addText (speed, "AUDIO_BIT_DEPTH", juce::String (RecordingFormat::bitsPerSample));
     addText (speed, "DIGITIZER_SAMPLE_RATE", juce::String (take.sampleRate));
@@ -72,7 +72,8 @@ juce::MemoryBlock IxmlChunk::make (const TakeDescription& take, const TakeDescri
     addText (bext, "BWF_TIME_REFERENCE_LOW", low32 (timeReference));
     addText (bext, "BWF_TIME_REFERENCE_HIGH", high32 (timeReference));
 
-    addText (root, "USER", "INPUT_CHANNEL=" + juce::String (track.inputChannel + 1));
+    const auto user = "INPUT_CHANNEL=" + juce::String (track.inputChannel + 1);
+    addText (root, "USER", take.timecode ? user + "\r\nSTART_TIMECODE=" + take.startTimecode (timeReference) : user);
 
     const auto text = root.toString();
     return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
