@@ -86,6 +86,14 @@ TEST (ProjectDef, RoundTripGivesAnEqualProject)
     ASSERT_TRUE (loaded.loadFromFile (file));
     EXPECT_EQ (loaded, project);
     EXPECT_EQ (loaded.file, file);
+
+    // The timecode's input is written with LTC alone.
+    project.timeReference = ProjectDef::TimeReference::ltc;
+    project.ltcInput = 12;
+    ASSERT_TRUE (project.saveToFile (file));
+    EXPECT_TRUE (file.loadFileAsString().contains ("\"timeReference\": \"ltc\",\r\n  \"ltcInput\": 12,\r\n"));
+    ASSERT_TRUE (loaded.loadFromFile (file));
+    EXPECT_EQ (loaded, project);
 }
 
 TEST (ProjectDef, ReadRulesForMissingAndMistypedMembers)
@@ -98,9 +106,11 @@ TEST (ProjectDef, ReadRulesForMissingAndMistypedMembers)
         juce::String frameRate;
         std::vector<TrackDef> tracks;
         ProjectDef::TimeReference timeReference = ProjectDef::TimeReference::takeStart;
+        int ltcInput = 0;
     };
 
     constexpr auto timeOfDay = ProjectDef::TimeReference::timeOfDay;
+    constexpr auto ltc = ProjectDef::TimeReference::ltc;
 
     const Case cases[] = {
         { "{}", "", 0, "25", {} },
@@ -115,6 +125,10 @@ TEST (ProjectDef, ReadRulesForMissingAndMistypedMembers)
         { R"({"timeReference": "takeStart"})", "", 0, "25", {} },
         { R"({"timeReference": "TimeOfDay"})", "", 0, "25", {} },
         { R"({"timeReference": 1})", "", 0, "25", {} },
+        { R"({"timeReference": "ltc", "ltcInput": 7})", "", 0, "25", {}, ltc, 7 },
+        { R"({"timeReference": "ltc", "ltcInput": -3})", "", 0, "25", {}, ltc, 0 },
+        { R"({"timeReference": "ltc"})", "", 0, "25", {}, ltc, 0 },
+        { R"({"timeReference": "timeOfDay", "ltcInput": 7})", "", 0, "25", {}, timeOfDay, 0 },
     };
 
     TempFolder temp;
@@ -132,6 +146,7 @@ TEST (ProjectDef, ReadRulesForMissingAndMistypedMembers)
         EXPECT_EQ (project.frameRate, c.frameRate);
         EXPECT_EQ (project.tracks, c.tracks);
         EXPECT_TRUE (project.timeReference == c.timeReference);
+        EXPECT_EQ (project.ltcInput, c.ltcInput);
         EXPECT_EQ (project.file, file);
     }
 }

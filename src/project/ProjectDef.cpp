@@ -113,7 +113,7 @@ bool ProjectDef::loadFromJsonText (const juce::String& text)
     const auto reference = root[timeReferenceKey].toString();
     timeReference = reference == timeOfDayValue ? TimeReference::timeOfDay : reference == ltcValue ? TimeReference::ltc
                                                                                                    : TimeReference::takeStart;
-    ltcInput = juce::jmax (0, static_cast<int> (root[ltcInputKey])); // like a track's input, not range-checked here
+    ltcInput = timeReference == TimeReference::ltc ? juce::jmax (0, static_cast<int> (root[ltcInputKey])) : 0; // like a track's input, not range-checked here
     numberedFileNames = root[numberedFileNamesKey].isBool() && static_cast<bool> (root[numberedFileNamesKey]);
     tracks.clear();
 

@@ -57,6 +57,12 @@ juce::var safety (const SessionSnapshot& picture)
                      { "part", inputs.segmentIndex } });
 }
 
+juce::var timecode (const SessionSnapshot& picture)
+{
+    const auto& tc = picture.timecode;
+    return object ({ { "chosen", tc.chosen }, { "text", tc.text }, { "state", tc.state }, { "rate", tc.rate } });
+}
+
 juce::var markers (const SessionSnapshot& picture)
 {
     juce::Array<juce::var> newest;
@@ -88,6 +94,7 @@ std::string PhoneStatus::toJson (const SessionSnapshot& picture)
 {
     const auto status = object ({ { "transport", transport (picture) },
                                   { "safety", safety (picture) },
+                                  { "timecode", timecode (picture) },
                                   { "markers", markers (picture) },
                                   { "tracks", tracks (picture) } });
 

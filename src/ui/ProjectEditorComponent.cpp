@@ -13,7 +13,7 @@ namespace
 const int sampleRates[] = { 44100, 48000, 88200, 96000, 192000 };
 const char* const frameRates[] = { "23.976", "24", "25", "29.97", "30" };
 constexpr int defaultSampleRateId = 2, defaultFrameRateId = 3;
-constexpr int takeStartId = 1, timeOfDayId = 2;
+constexpr int takeStartId = 1, timeOfDayId = 2, ltcInputOneId = 101; // LTC on input k: ltcInputOneId + k - 1
 
 const juce::Colour fieldBackground { 0xff252525 }, fieldOutline { 0xff333333 }, grey { 0xff888888 }, sharedInput { 0xffffaa33 }, missingInput { 0xffff5555 };
 
@@ -111,10 +111,8 @@ void ProjectEditorComponent::setUpFields()
     styleComboBox (frameRateBox);
 
     timeReferenceBox.setComponentID ("timeReferenceBox");
-    timeReferenceBox.addItem ("Time ref: take start", takeStartId);
-    timeReferenceBox.addItem ("Time ref: time of day", timeOfDayId);
-    timeReferenceBox.setSelectedId (takeStartId, juce::dontSendNotification);
-    timeReferenceBox.setTooltip ("Where the files' time reference counts from: the take's first sample, or midnight (to line up with time-of-day timecode)");
+    fillTimeReferenceList (takeStartId);
+    timeReferenceBox.setTooltip ("Where the files' time reference counts from: the take's first sample, midnight by the computer's clock, or the linear timecode (LTC) on an input");
     styleComboBox (timeReferenceBox);
 
     numberedNamesToggle.setComponentID ("numberedNamesToggle");
@@ -306,6 +304,25 @@ void ProjectEditorComponent::refillInputLists()
 
     for (auto& row : rows)
         fillInputList (*row, row->channelBox.getSelectedId());
+
+    fillTimeReferenceList (timeReferenceBox.getSelectedId());
+}
+
+// LTC may come in on any of the inputs the track lists offer.
+void ProjectEditorComponent::fillTimeReferenceList (int chosen)
+{
+    const int offered = inputNames.isEmpty() ? maxRows : inputNames.size();
+    timeReferenceBox.clear (juce::dontSendNotification);
+    timeReferenceBox.addItem ("Time ref: take start", takeStartId);
+    timeReferenceBox.addItem ("Time ref: time of day", timeOfDayId);
+
+    for (int k = 1; k <= offered; ++k)
+        timeReferenceBox.addItem ("Time ref: LTC on input " + juce::String (k), ltcInputOneId + k - 1);
+
+    if (const int input = chosen - ltcInputOneId + 1; input > offered && input <= maxRows)
+        timeReferenceBox.addItem ("Time ref: LTC on input " + juce::String (input) + " (not on this device)", chosen);
+
+    timeReferenceBox.setSelectedId (chosen, juce::dontSendNotification);
 }
 
 void ProjectEditorComponent::setInputSurvey (InputSurvey* newSurvey)
@@ -384,7 +401,9 @@ void ProjectEditorComponent::showProject (const ProjectDef& project)
             frameId = i + 1;
 
     frameRateBox.setSelectedId (frameId, juce::dontSendNotification);
-    timeReferenceBox.setSelectedId (project.timeReference == ProjectDef::TimeReference::timeOfDay ? timeOfDayId : takeStartId, juce::dontSendNotification);
+    fillTimeReferenceList (project.timeReference == ProjectDef::TimeReference::ltc         ? ltcInputOneId + juce::jlimit (0, maxRows - 1, project.ltcInput)
+                           : project.timeReference == ProjectDef::TimeReference::timeOfDay ? timeOfDayId
+                                                                                           : takeStartId);
     numberedNamesToggle.setToggleState (project.numberedFileNames, juce::dontSendNotification);
 
     rebuildRows();
@@ -420,7 +439,11 @@ ProjectDef ProjectEditorComponent::getProject() const
 
     const int frameId = frameRateBox.getSelectedId();
     project.frameRate = frameId >= 1 && frameId <= 5 ? frameRates[frameId - 1] : ProjectDef::defaultFrameRate;
-    project.timeReference = timeReferenceBox.getSelectedId() == timeOfDayId ? ProjectDef::TimeReference::timeOfDay : ProjectDef::TimeReference::takeStart;
+    const int referenceId = timeReferenceBox.getSelectedId();
+    project.timeReference = referenceId >= ltcInputOneId ? ProjectDef::TimeReference::ltc
+                            : referenceId == timeOfDayId ? ProjectDef::TimeReference::timeOfDay
+                                                         : ProjectDef::TimeReference::takeStart;
+    project.ltcInput = referenceId >= ltcInputOneId ? referenceId - ltcInputOneId : 0;
     project.numberedFileNames = numberedNamesToggle.getToggleState();
 
     for (const auto& row : rows)
@@ -799,7 +822,7 @@ void ProjectEditorComponent::resized()
 
     auto bar = area.removeFromTop (juce::jmin (area.getHeight(), 34));
     RowLayout::carve (bar, { { &titleLabel, 105 } });
-    RowLayout::carve (bar, { { &nameEditor, 130 }, { nullptr, 6 }, { &sampleRateBox, 88 }, { nullptr, 4 }, { &frameRateBox, 75 }, { nullptr, 4 }, { &timeReferenceBox, 140 }, { nullptr, 4 }, { &numberedNamesToggle, 96 } }, 4);
+    RowLayout::carve (bar, { { &nameEditor, 130 }, { nullptr, 6 }, { &sampleRateBox, 88 }, { nullptr, 4 }, { &frameRateBox, 75 }, { nullptr, 4 }, { &timeReferenceBox, 180 }, { nullptr, 4 }, { &numberedNamesToggle, 96 } }, 4);
     RowLayout::carve (bar, { { nullptr, 6 }, { &saveButton, 52 }, { nullptr, 4 }, { &openButton, 52 }, { nullptr, 6 }, { &recordButton, 82 }, { nullptr, 4 }, { &helpButton, 48 } });
 
     area.removeFromTop (6);

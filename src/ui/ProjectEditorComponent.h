@@ -133,6 +133,7 @@ private:
     int nextUnusedInput() const;
     void fillInputList (TrackRow& row, int chosen);
     void refillInputLists();
+    void fillTimeReferenceList (int chosenId);
     void timerCallback() override;
     void markSharedInputs();
 

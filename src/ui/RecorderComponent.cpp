@@ -29,6 +29,7 @@ const juce::Colour lockOff { 0xff2a2a2a }, lockOn { 0xffcc8a1e };
 
 // The transport row's height: an eighth of the window, within these.
 constexpr int transportLeast = 56, transportMost = 112;
+constexpr int timecodeWidth = 210; // "HH:MM:SS:FF" at the clock's largest size
 
 void setUpLabel (juce::Label& label, const juce::String& id, const juce::String& text, const juce::Font& font, juce::Colour colour)
 {
@@ -99,6 +100,9 @@ void RecorderComponent::setUpChildren()
     conditionsView.setComponentID ("conditionsView");
     setUpLabel (clockLabel, "clockLabel", {}, mono (24.0f), juce::Colours::white);
     clockLabel.setTooltip ("Time of day, by this computer's clock");
+    setUpLabel (timecodeLabel, "timecodeLabel", {}, mono (24.0f), juce::Colours::white);
+    timecodeLabel.setTooltip ("The timecode the takes are stamped with: the LTC on the project's input, or counted on from its last frame");
+    setUpLabel (timecodeStateLabel, "timecodeStateLabel", {}, JuceCompat::font (12.0f, juce::Font::bold), grey);
     setUpLabel (takeStartLabel, "takeStartLabel", {}, JuceCompat::font (12.0f), grey);
     setUpLabel (bytesLabel, "bytesLabel", {}, JuceCompat::font (12.0f), grey);
     setUpLabel (noticeLabel, "noticeLabel", {}, JuceCompat::font (11.0f, juce::Font::bold), amber);
@@ -132,7 +136,7 @@ void RecorderComponent::setUpChildren()
 
     // Nothing here takes the keyboard focus, so Return or Space never presses
     // the last button clicked.
-    for (auto* child : std::initializer_list<juce::Component*> { &titleLabel, &projectLabel, &editButton, &deviceButton, &outputButton, &mirrorButton, &oscButton, &phoneButton, &helpButton, &outputLabel, &mirrorLabel, &stateView, &recButton, &markButton, &clockLabel, &takeStartLabel, &bytesLabel, &noticeLabel, &openFolderButton, &conditionsView, &armAllButton, &disarmAllButton, &viewButton, &splitButton, &preRecordButton, &zoomLabel, &zoomSlider, &zoomValueLabel, &lockButton, &clearOversButton, &deviceLabel, &viewport })
+    for (auto* child : std::initializer_list<juce::Component*> { &titleLabel, &projectLabel, &editButton, &deviceButton, &outputButton, &mirrorButton, &oscButton, &phoneButton, &helpButton, &outputLabel, &mirrorLabel, &stateView, &recButton, &markButton, &clockLabel, &timecodeLabel, &timecodeStateLabel, &takeStartLabel, &bytesLabel, &noticeLabel, &openFolderButton, &conditionsView, &armAllButton, &disarmAllButton, &viewButton, &splitButton, &preRecordButton, &zoomLabel, &zoomSlider, &zoomValueLabel, &lockButton, &clearOversButton, &deviceLabel, &viewport })
     {
         child->setWantsKeyboardFocus (false);
         child->setMouseClickGrabsKeyboardFocus (false);
@@ -741,12 +745,20 @@ juce::Rectangle<int> RecorderComponent::layOutTransport (juce::Rectangle<int> ar
     markButton.setBounds (buttons);
     transport.removeFromLeft (10);
 
+    const auto clockFont = mono (juce::jlimit (18.0f, 32.0f, height * 0.34f));
     auto clock = transport.removeFromLeft (150);
-    clockLabel.setFont (mono (juce::jlimit (18.0f, 32.0f, height * 0.34f)));
+    clockLabel.setFont (clockFont);
     clockLabel.setBounds (clock.removeFromTop (clock.getHeight() / 2));
     takeStartLabel.setBounds (clock.removeFromTop (clock.getHeight() / 2));
     bytesLabel.setBounds (clock);
     transport.removeFromLeft (8);
+
+    // The timecode beside the clock, as large, with its state beneath.
+    auto timecode = showingTimecode ? transport.removeFromLeft (timecodeWidth) : juce::Rectangle<int>();
+    timecodeLabel.setFont (clockFont);
+    timecodeLabel.setBounds (timecode.removeFromTop (timecode.getHeight() / 2));
+    timecodeStateLabel.setBounds (timecode.removeFromTop (timecode.getHeight() / 2));
+    transport.removeFromLeft (showingTimecode ? 8 : 0);
 
     auto openFolder = transport.removeFromRight (110);
     openFolderButton.setBounds (openFolder.withSizeKeepingCentre (110, 28));
@@ -779,6 +791,23 @@ void RecorderComponent::pictureChanged()
                             juce::dontSendNotification);
     updateMirrorLabel (*picture);
     updateClearOversButton (*picture);
+    updateTimecode (picture->timecode);
+}
+
+// Heard: white, its rate beside the state; counted on or never heard: amber.
+void RecorderComponent::updateTimecode (const SessionSnapshot::Timecode& timecode)
+{
+    if (showingTimecode != timecode.chosen)
+    {
+        showingTimecode = timecode.chosen;
+        resized();
+    }
+
+    const bool heard = timecode.state.startsWith ("LTC");
+    timecodeLabel.setText (timecode.text, juce::dontSendNotification);
+    timecodeLabel.setColour (juce::Label::textColourId, heard ? juce::Colours::white : amber);
+    timecodeStateLabel.setText (timecode.rate.isEmpty() ? timecode.state : timecode.state + "  " + timecode.rate, juce::dontSendNotification);
+    timecodeStateLabel.setColour (juce::Label::textColourId, heard ? grey : amber);
 }
 
 // Said once the output folder has the whole take: what was written where.

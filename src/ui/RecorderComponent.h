@@ -79,6 +79,7 @@ private:
     void takeWritten() override;
     void updateClearOversButton (const SessionSnapshot& picture);
     void updateClock();
+    void updateTimecode (const SessionSnapshot::Timecode& timecode);
     juce::Rectangle<int> layOutTransport (juce::Rectangle<int> area);
 
     void setUpChildren();
@@ -115,7 +116,8 @@ private:
     juce::TextButton editButton, deviceButton, outputButton, mirrorButton, oscButton, phoneButton, helpButton, recButton, markButton, openFolderButton;
     juce::Label outputLabel, mirrorLabel;
     TakeStateView stateView;
-    juce::Label clockLabel, takeStartLabel, bytesLabel;
+    juce::Label clockLabel, timecodeLabel, timecodeStateLabel, takeStartLabel, bytesLabel;
+    bool showingTimecode = false; // the project's takes are stamped from LTC
     ConditionsView conditionsView;
     NoticeLabel noticeLabel;
     juce::TextButton armAllButton, disarmAllButton, viewButton, splitButton, preRecordButton, lockButton, clearOversButton;

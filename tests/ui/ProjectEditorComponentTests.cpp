@@ -149,18 +149,24 @@ TEST (ProjectEditor, SetAndGetProjectMapRatesChannelsAndLimits)
     EXPECT_EQ (e.editor.getProject().tracks.size(), 128u);
 
     // The time reference, both ways, and the choice of the box.
-    for (const auto reference : { ProjectDef::TimeReference::timeOfDay, ProjectDef::TimeReference::takeStart })
+    for (const auto& [reference, input] : { std::pair { ProjectDef::TimeReference::timeOfDay, 0 }, { ProjectDef::TimeReference::takeStart, 0 }, { ProjectDef::TimeReference::ltc, 6 } })
     {
         ProjectDef project;
         project.timeReference = reference;
+        project.ltcInput = input;
         e.editor.setProject (project);
         EXPECT_TRUE (e.editor.getProject().timeReference == reference);
+        EXPECT_EQ (e.editor.getProject().ltcInput, input);
     }
 
     auto& box = dynamic_cast<juce::ComboBox&> (*e.editor.findChildWithID ("timeReferenceBox"));
-    EXPECT_EQ (box.getText(), "Time ref: take start");
+    EXPECT_EQ (box.getText(), "Time ref: LTC on input 7");
     box.setSelectedItemIndex (1);
     EXPECT_TRUE (e.editor.getProject().timeReference == ProjectDef::TimeReference::timeOfDay);
+    box.setSelectedItemIndex (4);
+    EXPECT_EQ (box.getText(), "Time ref: LTC on input 3");
+    EXPECT_TRUE (e.editor.getProject().timeReference == ProjectDef::TimeReference::ltc);
+    EXPECT_EQ (e.editor.getProject().ltcInput, 2);
 }
 
 TEST (ProjectEditor, RecordAndCommandRHandOverTheEditedProject)
