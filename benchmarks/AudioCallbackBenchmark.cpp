@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
 // The audio callback at full load (128 armed tracks recording, 512-frame blocks)
-// against copying the same samples into per-track rings and scanning their peak.
+// against copying the same samples into per-track rings and scanning their peak;
+// and the same with the takes stamped from LTC on an input, against without.
 #include "RatioReporter.h"
 #include "engine/RecorderEngine.h"
 #include "support/FakeAudioDevice.h"
@@ -24,12 +25,20 @@ juce::AudioBuffer<float> makeInput()
     return input;
 }
 
-void engineCallback (benchmark::State& state)
+void runCallback (benchmark::State& state, bool stampedFromLtc)
 {
     auto engine = std::make_unique<RecorderEngine>();
     FakeAudioDevice device (48000.0, blockSize, numTracks);
     engine->audioDeviceAboutToStart (&device);
-    engine->loadProject (ProjectDef::makeDefault (numTracks));
+    auto project = ProjectDef::makeDefault (numTracks);
+
+    if (stampedFromLtc)
+    {
+        project.timeReference = ProjectDef::TimeReference::ltc;
+        project.ltcInput = numTracks - 1;
+    }
+
+    engine->loadProject (project);
     // No disk writer: the loop below consumes the rings.
     engine->beginCapture ({ juce::File::getSpecialLocation (juce::File::tempDirectory), "Bench" });
 
@@ -52,6 +61,16 @@ void engineCallback (benchmark::State& state)
         state.SkipWithError ("blocks were dropped");
 
     state.SetItemsProcessed (state.iterations() * numTracks * blockSize);
+}
+
+void engineCallback (benchmark::State& state)
+{
+    runCallback (state, false);
+}
+
+void engineCallbackWithLtc (benchmark::State& state)
+{
+    runCallback (state, true);
 }
 
 void copyAndPeakBaseline (benchmark::State& state)
@@ -85,9 +104,10 @@ void copyAndPeakBaseline (benchmark::State& state)
 } // namespace
 
 BENCHMARK (engineCallback)->Unit (benchmark::kMicrosecond);
+BENCHMARK (engineCallbackWithLtc)->Unit (benchmark::kMicrosecond);
 BENCHMARK (copyAndPeakBaseline)->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)
 {
-    return runWithComparisons (argc, argv, { { "engineCallback", "copyAndPeakBaseline", "audio callback, 128 tracks x 512 frames", false, 2.0 } });
+    return runWithComparisons (argc, argv, { { "engineCallback", "copyAndPeakBaseline", "audio callback, 128 tracks x 512 frames", false, 2.0 }, { "engineCallbackWithLtc", "engineCallback", "the same, the takes stamped from LTC", false, 1.05 } });
 }

@@ -21,7 +21,7 @@ TEST (RecordingHelp, TheFirstLinesStayAndEveryKeyAndStatusWordFollows)
     for (const int empty : { 1, 5, 9, 13, 19, 27, 31 })
         EXPECT_TRUE (lines[empty].isEmpty()) << empty;
 
-    for (const auto* said : { "M drops a marker", "Ctrl-R", "Ctrl-S", "Ctrl-O", "F1", "Ctrl-Z", "Ctrl-Y", "Ctrl-Shift-Z", "Tab", "MARK", "LOCK", "PRE", "SPLIT", "MIRROR", "CLEAR OVERS", "PHONE", "OSC", "OPEN FOLDER", "DEVICE LOST", "NO AUDIO", "NO DEVICE", "DISK ERR", "WRITING AGAIN", "DISK STALLED", "DROPS", "NO INPUT", "OVER", "FINISHING", "INTERRUPTED", "XRUNS", "BUFFER", "LOW DISK", "PRE-RECORD TO DISK", "NOT ANSWERING", "NOT IN THIS TAKE", "OUTPUT DRIVE MISSING", "MIRROR DRIVE MISSING", "SAME DRIVE AS OUTPUT", "Alt-Insert" })
+    for (const auto* said : { "M drops a marker", "Ctrl-R", "Ctrl-S", "Ctrl-O", "F1", "Ctrl-Z", "Ctrl-Y", "Ctrl-Shift-Z", "Tab", "MARK", "LOCK", "PRE", "SPLIT", "MIRROR", "CLEAR OVERS", "PHONE", "OSC", "OPEN FOLDER", "DEVICE LOST", "NO AUDIO", "NO DEVICE", "DISK ERR", "WRITING AGAIN", "DISK STALLED", "DROPS", "NO INPUT", "OVER", "FINISHING", "INTERRUPTED", "XRUNS", "NO LTC", "FREE RUN", "PROJECT 29.97", "BUFFER", "LOW DISK", "PRE-RECORD TO DISK", "NOT ANSWERING", "NOT IN THIS TAKE", "OUTPUT DRIVE MISSING", "MIRROR DRIVE MISSING", "SAME DRIVE AS OUTPUT", "Alt-Insert" })
         EXPECT_TRUE (text.contains (said)) << said;
 
     // It fits the window's width: no line is wrapped.
