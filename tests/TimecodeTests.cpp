@@ -167,6 +167,13 @@ TEST (LtcReader, ADeviceGapCountsAsTimeAndTheDecoderStartsAfresh)
     EXPECT_GT (after.frame, before.frame + 25);
     EXPECT_EQ (after.samplesSinceMidnightAt (feed.clock.load()), counted.samplesSinceMidnightAt (feed.clock.load()));
 
+    // Not reading (another project), the last frame still counts a gap in.
+    feed.reader.disable();
+    const auto kept = *feed.reader.reading().last;
+    feed.reader.deviceRestarted (feed.clock.load(), 4800, 48000);
+    EXPECT_EQ (feed.reader.reading().last->position, kept.position - 4800);
+    feed.reader.enable (48000, std::nullopt);
+
     // A device at another rate: what was read is forgotten.
     feed.reader.deviceRestarted (feed.clock.load(), 0, 44100);
     feed.play (signal, 0.3, true);

@@ -75,7 +75,11 @@ void LtcReader::deviceRestarted (juce::int64 position, juce::int64 gap, int rate
 {
     JUCE_ASSERT_MESSAGE_THREAD
     const std::scoped_lock locked (lock);
-    restarts.push_back ({ position, gap, rate });
+
+    if (state.enabled)
+        restarts.push_back ({ position, gap, rate });
+    else
+        countIn ({ position, gap, rate });
 }
 
 LtcReader::Reading LtcReader::reading() const
@@ -102,8 +106,12 @@ void LtcReader::readAvailable()
     {
         const std::scoped_lock locked (lock);
 
+        // Not reading, the last frame still counts each device gap in.
         if (! state.enabled)
         {
+            for (const auto& restart : restarts)
+                countIn (restart);
+
             restarts.clear();
             return;
         }
@@ -113,7 +121,6 @@ void LtcReader::readAvailable()
         if (const auto from = std::exchange (startFrom, std::nullopt))
         {
             readPosition = *from;
-            restarts.clear();
             restartDecoder (rate);
         }
     }
@@ -154,7 +161,12 @@ void LtcReader::applyRestart (const Restart& restart)
 
     const std::scoped_lock locked (lock);
     restarts.erase (restarts.begin());
+    countIn (restart);
+}
 
+// Under lock.
+void LtcReader::countIn (const Restart& restart)
+{
     if (state.last && state.last->sampleRate != restart.sampleRate)
         state.last.reset();
     else if (state.last)

@@ -93,6 +93,7 @@ private:
     void run() override;
     void readAvailable();
     void applyRestart (const Restart& restart);
+    void countIn (const Restart& restart);
     void decode (juce::int64 to, int rate);
     void takeFrames (int rate);
     void restartDecoder (int rate);
