@@ -185,11 +185,26 @@ void RecorderSession::toldOfRecovery (const juce::File& folder, const juce::Stri
     if (! found.isEmpty())
         tell (&Listener::takesRecovered, found);
 
+    // The session's own tick looks again: a timer of JUCE's own left pending
+    // when the program ends would outlive it.
     if (lookAgainInMs >= 0)
-        juce::Timer::callAfterDelay (lookAgainInMs, [folder, session = juce::WeakReference<RecorderSession> (this)]
-                                     {
-                                         if (session != nullptr)
-                                             session->recoverTakesIn (folder); });
+        toLookAgain.push_back ({ folder, juce::Time::getMillisecondCounterHiRes() + lookAgainInMs });
+}
+
+void RecorderSession::lookAgainAtQuietTakes (double nowMs)
+{
+    for (auto it = toLookAgain.begin(); it != toLookAgain.end();)
+    {
+        if (it->atMs > nowMs)
+        {
+            ++it;
+            continue;
+        }
+
+        const auto folder = it->folder;
+        it = toLookAgain.erase (it);
+        recoverTakesIn (folder);
+    }
 }
 
 void RecorderSession::readRemembered()
@@ -551,6 +566,7 @@ void RecorderSession::timerCallback()
         deviceKeeper.tick (now);
 
     learnDrives();
+    lookAgainAtQuietTakes (now);
     tendTheJackClient();
     checkTheFinish();
     tell (&Listener::pictureChanged);

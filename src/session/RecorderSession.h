@@ -258,6 +258,7 @@ private:
     const MirrorAbsence* whyNoMirror() const;
     void recoverTakesIn (const juce::File& folder);
     void toldOfRecovery (const juce::File& folder, const juce::StringArray& found, int lookAgainInMs);
+    void lookAgainAtQuietTakes (double nowMs);
 
     /** At REC, how long a mirror chosen a moment ago may take for its first
         look (the message thread waits no longer on any folder). */
@@ -303,6 +304,14 @@ private:
     SnapshotExchange<SessionSnapshot> pictures;
     juce::int64 picturesMade = 0;
     juce::ThreadPool recovery { 1 }; // its jobs only touch files; the destructor waits for them
+
+    struct LookAgain
+    {
+        juce::File folder;
+        double atMs; // by the millisecond counter
+    };
+
+    std::vector<LookAgain> toLookAgain; // message thread: folders with a take that looked live, and when to look again
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (RecorderSession)
 
