@@ -103,7 +103,10 @@ const state = () => document.getElementById("state").textContent;
     await sleep(500);
     await page.screenshot({ path: path.join(shots, "phone-tablet-1280x800.png") });
 
+    // Back to a phone's viewport, which reloads the page: heard once again
+    // before the recorder quits, else it would have nothing to show as stale.
     await page.setViewport({ width: 360, height: 740, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+    await waitFor(page, "STOPPED after the reload", () => document.getElementById("state").textContent === "STOPPED");
     process.kill(Number(recorder), "SIGTERM");
     await waitFor(page, "CONNECTION LOST", () => document.body.classList.contains("lost") && getComputedStyle(document.getElementById("lost")).display === "block");
     await sleep(2500);
