@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "TrackRingBuffer.h"
 
 #include <vector>
 
@@ -28,8 +28,7 @@ public:
     /** Audio thread: a block at `position` on the clock (null: silence). */
     void write (juce::int64 position, const float* input, int n) noexcept
     {
-        for (int i = 0; i < n; ++i)
-            samples[(size_t) ((position + i) & (capacity - 1))] = input != nullptr ? input[i] : 0.0f;
+        TrackRingBuffer::writeWrapped (samples.data(), capacity, (int) (position & (capacity - 1)), input, n);
     }
 
     /** Reader: `n` samples from `position`, which lies within `usable` of the clock. */

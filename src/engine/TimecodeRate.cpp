@@ -79,16 +79,12 @@ juce::String TimecodeRate::label (juce::int64 frame) const
 // rate * frame * den / num, with num / den the frames a second (24000 / 1001 ...).
 juce::int64 TimecodeRate::samplesOf (juce::int64 frame, int sampleRate) const noexcept
 {
-    const juce::int64 num = pulledDown ? nominal * 1000LL : nominal;
-    const juce::int64 den = pulledDown ? 1001 : 1;
-    return floorDiv (2 * frame * sampleRate * den + num, 2 * num);
+    return floorDiv (2 * frame * sampleRate * denominator() + numerator(), 2 * numerator());
 }
 
 juce::int64 TimecodeRate::frameAt (juce::int64 sample, int sampleRate) const noexcept
 {
-    const juce::int64 num = pulledDown ? nominal * 1000LL : nominal;
-    const juce::int64 den = pulledDown ? 1001 : 1;
-    auto frame = floorDiv (sample * num, (juce::int64) sampleRate * den);
+    auto frame = floorDiv (sample * numerator(), (juce::int64) sampleRate * denominator());
 
     // Rounding may put a frame's first sample up to half a sample either side.
     while (samplesOf (frame + 1, sampleRate) <= sample)

@@ -49,6 +49,10 @@ struct TimecodeRate
     /** The frame a sample lies in: the last whose first sample is not after it. */
     juce::int64 frameAt (juce::int64 sample, int sampleRate) const noexcept;
 
+    /** The frames a second as numerator / denominator: 24000 / 1001, 25 / 1 ... */
+    juce::int64 numerator() const noexcept { return pulledDown ? nominal * 1000LL : nominal; }
+    juce::int64 denominator() const noexcept { return pulledDown ? 1001 : 1; }
+
     bool operator== (const TimecodeRate& other) const noexcept
     {
         return nominal == other.nominal && pulledDown == other.pulledDown && dropFrame == other.dropFrame;

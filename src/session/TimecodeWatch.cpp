@@ -44,24 +44,25 @@ bool TimecodeWatch::isMissing() const
     return chosen && ! engine.timecodeReading().present;
 }
 
-juce::String TimecodeWatch::rateMismatch() const
+std::optional<TimecodeRate> TimecodeWatch::mismatchedRate() const
 {
     const auto reading = engine.timecodeReading();
 
     if (! chosen || ! reading.present || ! reading.rateMeasured || reading.last->rate.name() == projectRate)
         return {};
 
-    return "LTC " + reading.last->rate.name() + " FPS, PROJECT " + projectRate;
+    return reading.last->rate;
+}
+
+juce::String TimecodeWatch::rateMismatch() const
+{
+    const auto heard = mismatchedRate();
+    return heard ? "LTC " + heard->name() + " FPS, PROJECT " + projectRate : juce::String();
 }
 
 juce::String TimecodeWatch::inputName() const
 {
     return "input " + juce::String (input + 1);
-}
-
-juce::String TimecodeWatch::mismatchSentence (const TimecodeRate& heard) const
-{
-    return "LTC runs at " + heard.name() + " fps, the project says " + projectRate;
 }
 
 juce::String TimecodeWatch::startWarning() const
@@ -100,8 +101,8 @@ juce::StringArray TimecodeWatch::takeStarted()
             break;
     }
 
-    if (const auto heard = engine.timecodeReading(); heard.present && heard.rateMeasured && heard.last->rate.name() != projectRate)
-        notes.add ("warning: " + mismatchSentence (heard.last->rate));
+    if (const auto heard = mismatchedRate())
+        notes.add ("warning: LTC runs at " + heard->name() + " fps, the project says " + projectRate);
 
     return notes;
 }

@@ -44,7 +44,7 @@ public:
 
 private:
     juce::String inputName() const;
-    juce::String mismatchSentence (const TimecodeRate& heard) const;
+    std::optional<TimecodeRate> mismatchedRate() const; // the LTC's, heard and measured, when not the project's
 
     const RecorderEngine& engine;
     bool chosen = false;
